@@ -1,0 +1,60 @@
+# Every program is built three ways from one set of sources: for Linux, for
+# the scripted fake that unit tests link, and as a DOS .COM file.
+
+# Flags that keep program code freestanding. The hosted builds use them too,
+# so that nothing of the hosted libraries creeps into program code.
+set(FREESTANDING_FLAGS -ffreestanding -fno-exceptions -fno-rtti -Wall -Wextra)
+
+set(DOS_CXX_FLAGS
+  -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -nostdlib
+  -fno-pic -fno-pie -fno-stack-protector -fno-asynchronous-unwind-tables
+  -fno-unwind-tables -mgeneral-regs-only -fno-threadsafe-statics
+  -fno-use-cxa-atexit -ffunction-sections -fdata-sections
+  -fno-tree-loop-distribute-patterns -Wall -Wextra)
+set(DOS_LINKER_SCRIPT ${PROJECT_SOURCE_DIR}/platform/dos/com.ld)
+
+# add_program(NAME COM_NAME SOURCES ...)
+#   NAME          the Linux program, and NAME_fake: objects for unit tests
+#   COM_NAME.COM  the DOS program (when BUILD_DOS)
+function(add_program name com_name)
+  cmake_parse_arguments(P "" "" "SOURCES;DOS_SOURCES;LINUX_LIBS" ${ARGN})
+  set(here ${CMAKE_CURRENT_SOURCE_DIR})
+
+  add_library(${name}_fake OBJECT ${P_SOURCES})
+  target_compile_options(${name}_fake PRIVATE ${FREESTANDING_FLAGS})
+  target_include_directories(${name}_fake PUBLIC ${here}
+    ${PROJECT_SOURCE_DIR}/platform ${PROJECT_SOURCE_DIR}/platform/fake)
+
+  add_executable(${name} ${P_SOURCES})
+  target_compile_options(${name} PRIVATE ${FREESTANDING_FLAGS})
+  target_include_directories(${name} PRIVATE ${here}
+    ${PROJECT_SOURCE_DIR}/platform ${PROJECT_SOURCE_DIR}/platform/linux)
+  target_link_libraries(${name} PRIVATE platform_linux ${P_LINUX_LIBS})
+
+  if(BUILD_DOS)
+    add_com(${com_name} SOURCES ${P_SOURCES} ${P_DOS_SOURCES})
+  endif()
+endfunction()
+
+# add_com(COM_NAME SOURCES ...): a tiny-model .COM file from freestanding
+# sources and the DOS platform.
+function(add_com com_name)
+  cmake_parse_arguments(C "" "" "SOURCES" ${ARGN})
+  set(objs ${com_name}_dos_objs)
+  add_library(${objs} OBJECT ${C_SOURCES})
+  target_compile_options(${objs} PRIVATE ${DOS_CXX_FLAGS})
+  target_include_directories(${objs} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
+    ${PROJECT_SOURCE_DIR}/platform ${PROJECT_SOURCE_DIR}/platform/dos)
+  set(out ${CMAKE_BINARY_DIR}/dos/${com_name}.COM)
+  add_custom_command(OUTPUT ${out} ${out}.elf
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/dos
+    COMMAND ${CMAKE_LINKER} -m elf_i386 -T ${DOS_LINKER_SCRIPT} --gc-sections
+            -Map=${out}.map -o ${out}.elf
+            $<TARGET_OBJECTS:platform_dos> $<TARGET_OBJECTS:${objs}>
+    COMMAND ${CMAKE_OBJCOPY} -O binary ${out}.elf ${out}
+    DEPENDS ${objs} platform_dos ${DOS_LINKER_SCRIPT} $<TARGET_OBJECTS:${objs}>
+            $<TARGET_OBJECTS:platform_dos>
+    COMMAND_EXPAND_LISTS
+    COMMENT "Linking ${com_name}.COM")
+  add_custom_target(${com_name}_com ALL DEPENDS ${out})
+endfunction()

@@ -1,0 +1,20 @@
+// The simulated workstation as the Linux build sees it: the file named by
+// the environment variable NETSIM describes the PC's DOS and, when one is
+// loaded, the NetWare shell and the file server behind it.
+#pragma once
+
+#include "dos.h"
+
+// Exit code of a run whose workstation file is missing or bad; no program
+// uses it for an outcome of its own.
+constexpr int workstation_error_exit = 8;
+
+// Reads the file named by NETSIM, if set. A bad or missing file is reported
+// on standard error (file, line, what is wrong) and ends the process with
+// workstation_error_exit.
+void workstation_start();
+
+// Answers DOS date, time and version (2Ah, 2Ch, 30h) and the shell's
+// services (E3h, E7h, F0h) as the workstation does; false for any other
+// function.
+bool workstation_int21(const DosRequest& in, DosReply& out);

@@ -1,0 +1,154 @@
+// The real DOS side of the seam: INT 21h and INT 10h themselves (start.S),
+// the run's own interrupt handlers, and the BIOS text screen.
+#include "dos.h"
+
+// Register images as start.S reads and writes them.
+static_assert(sizeof(DosRequest) == 16 && offsetof(DosRequest, es) == 14, "DosRequest layout");
+static_assert(offsetof(DosReply, carry) == 12 && offsetof(DosReply, es) == 14, "DosReply layout");
+
+struct VideoRegs {
+    uint16_t ax, bx, cx, dx;
+};
+
+extern "C" {
+void bios_video(VideoRegs& regs);
+uint8_t far_peek(uint16_t segment, uint16_t offset);
+void critical_handler();
+void divide_handler();
+void overflow_handler();
+[[noreturn]] void dos_fault(int kind);
+volatile uint16_t critical_error_kind;  // written by critical_handler
+}
+
+uint16_t data_segment() {
+    uint16_t ds;
+    asm volatile("movw %%ds, %0" : "=r"(ds));
+    return ds;
+}
+
+uint16_t buffer_offset(const void* buffer, uint16_t) {
+    return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(buffer));
+}
+
+uint16_t take_critical_error() {
+    uint16_t kind = critical_error_kind;
+    critical_error_kind = 0;
+    return kind;
+}
+
+// Vectors the run takes over, and what they held before.
+namespace {
+
+struct Vector {
+    uint8_t number;
+    void (*handler)();
+    uint16_t old_offset, old_segment;
+};
+
+Vector vectors[] = {
+    {0x00, divide_handler, 0, 0},
+    {0x04, overflow_handler, 0, 0},
+    {0x24, critical_handler, 0, 0},
+};
+bool vectors_held;
+
+void set_vector(uint8_t number, uint16_t segment, uint16_t offset) {
+    DosRequest in{};
+    DosReply out;
+    in.ah = 0x25;  // set interrupt vector to DS:DX
+    in.al = number;
+    in.ds = segment;
+    in.dx = offset;
+    dos_int21(in, out);
+}
+
+}  // namespace
+
+void take_over_vectors() {
+    for (Vector& v : vectors) {
+        DosRequest in{};
+        DosReply out;
+        in.ah = 0x35;  // get interrupt vector: ES:BX
+        in.al = v.number;
+        dos_int21(in, out);
+        v.old_offset = out.bx;
+        v.old_segment = out.es;
+    }
+    for (Vector& v : vectors)
+        set_vector(v.number, data_segment(),
+                   static_cast<uint16_t>(reinterpret_cast<uintptr_t>(v.handler)));
+    vectors_held = true;
+}
+
+void give_back_vectors() {
+    if (!vectors_held) return;
+    for (Vector& v : vectors) set_vector(v.number, v.old_segment, v.old_offset);
+    vectors_held = false;
+}
+
+extern "C" void dos_fault(int kind) {
+    static const char divide[] = "Divide overflow\r\n";
+    static const char overflow[] = "Overflow\r\n";
+    give_back_vectors();
+    DosRequest in{};
+    DosReply out;
+    in.ah = 0x40;  // write to standard error
+    in.bx = 2;
+    in.ds = data_segment();
+    in.dx = buffer_offset(kind ? overflow : divide, 0);
+    in.cx = kind ? sizeof overflow - 1 : sizeof divide - 1;
+    dos_int21(in, out);
+    in = DosRequest{};
+    in.ah = 0x4C;
+    in.al = 1;
+    dos_int21(in, out);
+    for (;;) {
+    }
+}
+
+// The text screen, through the BIOS. The colour of new blank rows is the one
+// found under the cursor at the first scroll.
+namespace {
+
+uint8_t page, blank_colour;
+
+}  // namespace
+
+void screen_size(uint8_t& rows, uint8_t& cols) {
+    VideoRegs r{0x0F00, 0, 0, 0};  // get video mode: AH = columns, BH = page
+    bios_video(r);
+    cols = high_byte(r.ax);
+    page = high_byte(r.bx);
+    uint8_t last_row = far_peek(0x40, 0x84);  // EGA and later keep rows - 1 here
+    rows = last_row ? static_cast<uint8_t>(last_row + 1) : 25;
+}
+
+void screen_cursor(uint8_t& row, uint8_t& col) {
+    VideoRegs r{0x0300, static_cast<uint16_t>(page << 8), 0, 0};
+    bios_video(r);
+    row = high_byte(r.dx);
+    col = low_byte(r.dx);
+}
+
+void screen_move(uint8_t row, uint8_t col) {
+    VideoRegs r{0x0200, static_cast<uint16_t>(page << 8), 0, make_word(row, col)};
+    bios_video(r);
+}
+
+void screen_put(uint8_t ch) {
+    VideoRegs r{make_word(0x0A, ch), static_cast<uint16_t>(page << 8), 1, 0};  // character only
+    bios_video(r);
+}
+
+void screen_scroll(uint8_t top, uint8_t bottom, uint8_t lines) {
+    if (!blank_colour) {
+        VideoRegs r{0x0800, static_cast<uint16_t>(page << 8), 0, 0};  // read cell at cursor
+        bios_video(r);
+        blank_colour = high_byte(r.ax) ? high_byte(r.ax) : 0x07;
+    }
+    uint8_t rows, cols;
+    screen_size(rows, cols);
+    VideoRegs r{make_word(0x06, lines), static_cast<uint16_t>(blank_colour << 8),
+                make_word(top, 0), make_word(bottom, static_cast<uint8_t>(cols - 1))};
+    bios_video(r);
+}

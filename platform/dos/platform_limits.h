@@ -1,0 +1,7 @@
+// Limits and conventions of the real DOS build.
+#pragma once
+#include <stdint.h>
+
+constexpr uint16_t input_block_size = 512;  // a disk file is read in blocks of this size
+constexpr char line_end[] = "\r\n";         // what a newline of the output becomes
+constexpr uint16_t line_end_length = 2;

@@ -1,0 +1,177 @@
+# Start-up of a tiny-model .COM file built with g++ -m16. DOS enters at 0100h
+# with CS = DS = ES = SS = the PSP's segment and SP near the top of it.
+# Program code is 32-bit-address code with operand prefixes, so the upper
+# halves of ESP and of the pointers must be zero.
+
+    .code16
+    .section .text.start,"ax"
+    .globl _start
+_start:
+    cli
+    movzwl  %sp, %esp
+    sti
+    cld
+    xorl    %eax, %eax
+    movw    $__bss_start, %di           # clear what the file does not hold
+    movw    $__bss_end, %cx
+    subw    %di, %cx
+    rep stosb
+    movzbl  0x80, %eax                  # command tail: length at PSP:80h,
+    cmpl    $127, %eax                  # bytes from PSP:81h
+    jbe     1f
+    movl    $127, %eax
+1:  pushl   %eax
+    pushl   $0x81
+    calll   program_main
+    movb    $0x4C, %ah                  # INT 21h function 4Ch: end with AL
+    int     $0x21
+
+    .text
+
+# void dos_int21(const DosRequest& in, DosReply& out)
+# Request:  al 0, ah 1, bx 2, cx 4, dx 6, si 8, di 10, ds 12, es 14
+# Reply:    ax 0, bx 2, cx 4, dx 6, si 8, di 10, carry 12, es 14
+    .globl  _Z9dos_int21RK10DosRequestR8DosReply
+_Z9dos_int21RK10DosRequestR8DosReply:
+    pushl   %ebp
+    movl    %esp, %ebp
+    pushl   %ebx
+    pushl   %esi
+    pushl   %edi
+    pushw   %ds
+    pushw   %es
+    movl    8(%ebp), %ebx
+    movw    14(%bx), %es
+    pushw   12(%bx)                     # DS goes last: BX still addresses the image
+    movw    0(%bx), %ax
+    movw    4(%bx), %cx
+    movw    6(%bx), %dx
+    movw    8(%bx), %si
+    movw    10(%bx), %di
+    movw    2(%bx), %bx
+    popw    %ds
+    int     $0x21
+    pushfw                              # carry, before anything can change it
+    pushw   %es
+    pushw   %bx
+    pushw   %ss                         # tiny model: SS is our data segment
+    popw    %ds
+    cld
+    movl    12(%ebp), %ebx
+    movw    %ax, 0(%bx)
+    popw    %ax
+    movw    %ax, 2(%bx)
+    movw    %cx, 4(%bx)
+    movw    %dx, 6(%bx)
+    movw    %si, 8(%bx)
+    movw    %di, 10(%bx)
+    popw    %ax
+    movw    %ax, 14(%bx)
+    popw    %ax
+    andb    $1, %al
+    movb    %al, 12(%bx)
+    popw    %es
+    popw    %ds
+    popl    %edi
+    popl    %esi
+    popl    %ebx
+    popl    %ebp
+    retl
+
+# void bios_video(VideoRegs& regs): INT 10h with AX, BX, CX, DX in and out.
+# Some BIOSes lose BP in the scroll functions, so it is saved here.
+    .globl  bios_video
+bios_video:
+    pushl   %ebp
+    movl    %esp, %ebp
+    pushl   %ebx
+    pushl   %esi
+    pushl   %edi
+    pushw   %ds
+    pushw   %es
+    movl    8(%ebp), %esi
+    movw    0(%si), %ax
+    movw    2(%si), %bx
+    movw    4(%si), %cx
+    movw    6(%si), %dx
+    pushl   %ebp
+    int     $0x10
+    popl    %ebp
+    movl    8(%ebp), %esi
+    movw    %ax, 0(%si)
+    movw    %bx, 2(%si)
+    movw    %cx, 4(%si)
+    movw    %dx, 6(%si)
+    popw    %es
+    popw    %ds
+    popl    %edi
+    popl    %esi
+    popl    %ebx
+    popl    %ebp
+    retl
+
+# uint8_t far_peek(uint16_t segment, uint16_t offset)
+    .globl  far_peek
+far_peek:
+    pushl   %ebp
+    movl    %esp, %ebp
+    pushl   %ebx
+    pushw   %fs
+    movw    8(%ebp), %fs
+    movzwl  12(%ebp), %ebx
+    movzbl  %fs:(%bx), %eax
+    popw    %fs
+    popl    %ebx
+    popl    %ebp
+    retl
+
+# void far_poke(uint16_t segment, uint16_t offset, uint8_t value)
+    .globl  far_poke
+far_poke:
+    pushl   %ebp
+    movl    %esp, %ebp
+    pushl   %ebx
+    pushw   %fs
+    movw    8(%ebp), %fs
+    movzwl  12(%ebp), %ebx
+    movb    16(%ebp), %al
+    movb    %al, %fs:(%bx)
+    popw    %fs
+    popl    %ebx
+    popl    %ebp
+    retl
+
+# INT 24h, the run's own critical-error handler: note what struck and fail
+# the request, so that DOS returns an error (83) to it instead of asking
+# "Abort, Retry, Fail". AH bit 7 marks a character device; DI's low byte is
+# the error code.
+    .globl  critical_handler
+critical_handler:
+    pushw   %bx
+    movw    %di, %bx
+    movb    $0x01, %bh
+    testb   $0x80, %ah
+    jz      1f
+    orb     $0x80, %bh
+1:  movw    %bx, %cs:critical_error_kind
+    popw    %bx
+    movb    $3, %al
+    iret
+
+# INT 00h and INT 04h: a divide error or an overflow ends the run.
+    .globl  divide_handler
+divide_handler:
+    movw    %cs, %ax
+    movw    %ax, %ds
+    movw    %ax, %es
+    movl    $0, %eax
+    pushl   %eax
+    calll   dos_fault
+    .globl  overflow_handler
+overflow_handler:
+    movw    %cs, %ax
+    movw    %ax, %ds
+    movw    %ax, %es
+    movl    $1, %eax
+    pushl   %eax
+    calll   dos_fault

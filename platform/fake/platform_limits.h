@@ -1,0 +1,8 @@
+// The scripted fake behaves as the real DOS build does, so unit tests see
+// DOS's block size and line ends.
+#pragma once
+#include <stdint.h>
+
+constexpr uint16_t input_block_size = 512;
+constexpr char line_end[] = "\r\n";
+constexpr uint16_t line_end_length = 2;

@@ -1,0 +1,23 @@
+// The parts of the Linux DOS personality. Each answers the INT 21h functions
+// it knows and returns false for the others.
+#pragma once
+
+#include "dos.h"
+
+bool files_int21(const DosRequest& in, DosReply& out);
+bool console_int21(const DosRequest& in, DosReply& out);
+
+// Standard output is buffered in the process and written out before a key
+// read, before standard error is written and at the exit.
+void write_standard_output(const uint8_t* bytes, size_t count);
+void flush_standard_output();
+
+// A drive or device failure, as the run's critical-error handler would have
+// seen it (take_critical_error answers it).
+void strike_critical_error(uint16_t kind);
+
+// Reply for a failed request: carry set, AX the DOS error code.
+inline void fail(DosReply& out, uint16_t code) {
+    out.ax = code;
+    out.carry = 1;
+}

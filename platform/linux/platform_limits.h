@@ -1,0 +1,7 @@
+// Limits and conventions of the Linux build.
+#pragma once
+#include <stdint.h>
+
+constexpr uint16_t input_block_size = 32768;  // large reads; DOS reads 512
+constexpr char line_end[] = "\n";
+constexpr uint16_t line_end_length = 1;
