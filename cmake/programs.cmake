@@ -48,7 +48,7 @@ function(add_com com_name)
   set(out ${CMAKE_BINARY_DIR}/dos/${com_name}.COM)
   add_custom_command(OUTPUT ${out} ${out}.elf
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/dos
-    COMMAND ${CMAKE_LINKER} -m elf_i386 -T ${DOS_LINKER_SCRIPT} --gc-sections
+    COMMAND ${CMAKE_LINKER} -m elf_i386 -T ${DOS_LINKER_SCRIPT} --gc-sections --no-warn-rwx-segments
             -Map=${out}.map -o ${out}.elf
             $<TARGET_OBJECTS:platform_dos> $<TARGET_OBJECTS:${objs}>
     COMMAND ${CMAKE_OBJCOPY} -O binary ${out}.elf ${out}

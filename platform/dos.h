@@ -63,4 +63,4 @@ void screen_scroll(uint8_t top, uint8_t bottom, uint8_t lines);  // full width; 
 // The program's entry point, called with the command tail as DOS keeps it
 // (the bytes after the program name, without the closing CR). Its result is
 // the exit code when it returns.
-int program_main(const char* tail, uint16_t length);
+extern "C" int program_main(const char* tail, uint16_t length);

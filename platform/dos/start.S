@@ -175,3 +175,5 @@ overflow_handler:
     movl    $1, %eax
     pushl   %eax
     calll   dos_fault
+
+    .section .note.GNU-stack,"",@progbits

@@ -1,0 +1,64 @@
+// The DOS platform itself, run in DOSBox: start-up and command tail, the
+// interrupt call and its reply, the exit code, BIOS screen calls, and the
+// interrupt vectors given back.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "dosbox.h"
+#include "support.h"
+
+namespace {
+
+class DosPlatform : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!support::dosbox_available()) {
+            if (support::in_ci()) FAIL() << "DOSBox is missing";
+            GTEST_SKIP() << "DOSBox is not installed";
+        }
+        dir = support::make_temp_dir();
+        std::system(("cp " DOS_BIN_DIR "/PROBE.COM " DOS_BIN_DIR "/SCRSAVE.COM " + dir).c_str());
+    }
+    void TearDown() override {
+        if (!dir.empty()) std::system(("rm -rf " + dir).c_str());
+    }
+    std::string dir;
+};
+
+TEST_F(DosPlatform, StartsWithTailAndEndsWithCode) {
+    std::vector<std::string> lines = {"PROBE.COM /x \"a b\" vectors > OUT1.TXT"};
+    auto save = support::save_errorlevel("RC1.TXT");
+    lines.insert(lines.end(), save.begin(), save.end());
+    lines.push_back("PROBE.COM > OUT2.TXT");
+    save = support::save_errorlevel("RC2.TXT");
+    lines.insert(lines.end(), save.begin(), save.end());
+    support::run_dosbox(dir, lines);
+
+    std::string out = support::read_file(dir + "/OUT1.TXT");
+    EXPECT_NE(out.find("tail [ /x \"a b\" vectors]\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("screen 25 80\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("vectors ok\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\r\ndate "), std::string::npos) << out;
+    EXPECT_EQ(support::read_errorlevel(dir + "/RC1.TXT"), 7);
+    EXPECT_NE(support::read_file(dir + "/OUT2.TXT").find("tail []\r\n"), std::string::npos);
+    EXPECT_EQ(support::read_errorlevel(dir + "/RC2.TXT"), 7);
+}
+
+TEST_F(DosPlatform, ScrollsTheScreenAndReadsItBack) {
+    support::run_dosbox(dir, {"CLS", "PROBE.COM scroll > NUL", "SCRSAVE.COM SCREEN.TXT"});
+    std::string screen = support::read_file(dir + "/SCREEN.TXT");
+    std::vector<std::string> rows;
+    size_t at = 0;
+    for (size_t end; (end = screen.find("\r\n", at)) != std::string::npos; at = end + 2)
+        rows.push_back(screen.substr(at, end - at));
+    ASSERT_EQ(rows.size(), 26u);
+    // Rows 0 to 23 moved up by one and a blank row came in at 23; row 24 stayed.
+    EXPECT_EQ(rows[0][0], 'B');
+    EXPECT_EQ(rows[22][0], 'X');
+    EXPECT_EQ(rows[23], std::string(80, ' '));
+    EXPECT_EQ(rows[24][0], 'Y');
+    EXPECT_EQ(rows[25], "cursor 3 5");
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// PROBE: exercises the DOS side of the platform for its tests. It writes
+// what it sees to standard output, one "name value" per line:
+//   tail   the command tail between brackets
+//   date   year month day weekday (INT 21h 2Ah)
+//   screen rows cols
+// then, with the word "scroll" in the tail, fills the screen's rows with
+// their numbers and scrolls rows 0 to rows-2 up by one, and with "vectors"
+// takes over and gives back the run's interrupt vectors, reporting whether
+// INT 24h points where it did before. It ends with the exit code 7.
+#include "dos.h"
+
+namespace {
+
+void write(const char* text) {
+    uint16_t n = 0;
+    while (text[n]) ++n;
+    DosRequest in{};
+    DosReply out;
+    in.ah = 0x40;
+    in.bx = 1;
+    in.cx = n;
+    in.ds = data_segment();
+    in.dx = buffer_offset(text, n);
+    dos_int21(in, out);
+}
+
+void write_number(uint16_t value) {
+    char digits[7];
+    int i = 6;
+    digits[i] = 0;
+    do digits[--i] = static_cast<char>('0' + value % 10);
+    while ((value /= 10) != 0);
+    write(digits + i);
+}
+
+bool contains(const char* tail, uint16_t length, const char* word) {
+    for (uint16_t i = 0; i < length; ++i) {
+        uint16_t k = 0;
+        while (word[k] && i + k < length && tail[i + k] == word[k]) ++k;
+        if (!word[k]) return true;
+    }
+    return false;
+}
+
+uint32_t vector_24() {
+    DosRequest in{};
+    DosReply out;
+    in.ah = 0x35;
+    in.al = 0x24;
+    dos_int21(in, out);
+    return (static_cast<uint32_t>(out.es) << 16) | out.bx;
+}
+
+}  // namespace
+
+int program_main(const char* tail, uint16_t length) {
+    char copy[130];
+    for (uint16_t i = 0; i < length; ++i) copy[i] = tail[i];
+    copy[length] = 0;
+    write("tail [");
+    write(copy);
+    write("]\r\n");
+
+    DosRequest in{};
+    DosReply out;
+    in.ah = 0x2A;
+    dos_int21(in, out);
+    write("date ");
+    write_number(out.cx);
+    write(" ");
+    write_number(high_byte(out.dx));
+    write(" ");
+    write_number(low_byte(out.dx));
+    write(" ");
+    write_number(low_byte(out.ax));
+    write("\r\n");
+
+    uint8_t rows, cols;
+    screen_size(rows, cols);
+    write("screen ");
+    write_number(rows);
+    write(" ");
+    write_number(cols);
+    write("\r\n");
+
+    if (contains(tail, length, "scroll")) {
+        for (uint8_t r = 0; r < rows; ++r) {
+            screen_move(r, 0);
+            screen_put(static_cast<uint8_t>('A' + r));
+        }
+        screen_scroll(0, static_cast<uint8_t>(rows - 2), 1);
+        screen_move(3, 5);
+    }
+    if (contains(tail, length, "vectors")) {
+        uint32_t before = vector_24();
+        take_over_vectors();
+        uint32_t during = vector_24();
+        give_back_vectors();
+        uint32_t after = vector_24();
+        write(during != before && after == before ? "vectors ok\r\n" : "vectors wrong\r\n");
+    }
+    return 7;
+}

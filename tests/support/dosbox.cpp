@@ -1,0 +1,96 @@
+#include "dosbox.h"
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+#include "support.h"
+
+namespace support {
+
+namespace {
+
+// Fast and silent: no sound, no window, the fastest CPU the host allows.
+const char* const config = R"([sdl]
+output=surface
+[dosbox]
+machine=svga_s3
+memsize=16
+[cpu]
+core=normal
+cputype=386
+cycles=max
+[mixer]
+nosound=true
+[speaker]
+pcspeaker=false
+tandy=off
+disney=false
+[sblaster]
+sbtype=none
+oplmode=none
+[gus]
+gus=false
+[midi]
+mpu401=none
+mididevice=none
+[dos]
+xms=true
+ems=true
+umb=true
+keyboardlayout=none
+[autoexec]
+)";
+
+}  // namespace
+
+bool dosbox_available() {
+    return access("/usr/bin/dosbox", X_OK) == 0 || std::system("command -v dosbox >/dev/null 2>&1") == 0;
+}
+
+bool in_ci() {
+    const char* ci = std::getenv("CI");
+    return ci && *ci && std::string(ci) != "false" && std::string(ci) != "0";
+}
+
+void run_dosbox(const std::string& dir, const std::vector<std::string>& batch_lines, int timeout_seconds) {
+    std::string batch = "@ECHO OFF\r\n";
+    for (const auto& line : batch_lines) batch += line + "\r\n";
+    write_file(dir + "/RUN.BAT", batch);
+    std::string conf_dir = make_temp_dir();
+    write_file(conf_dir + "/dosbox.conf", config);
+    RunOptions options;
+    options.env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"HOME", conf_dir}};
+    options.timeout_seconds = timeout_seconds;
+    RunResult r = run("dosbox",
+                      {"-conf", conf_dir + "/dosbox.conf", "-c", "mount c \"" + dir + "\"", "-c", "c:",
+                       "-c", "call RUN.BAT", "-c", "exit"},
+                      options);
+    std::system(("rm -rf '" + conf_dir + "'").c_str());
+    if (r.code != 0) throw std::runtime_error("dosbox failed (" + std::to_string(r.code) + "): " + r.err);
+}
+
+std::vector<std::string> save_errorlevel(const std::string& file) {
+    // IF ERRORLEVEL n holds for every level from n up, so the last line
+    // appended names the level. Appending, because DOSBox opens the file of a
+    // redirection even when the IF does not hold.
+    std::vector<std::string> lines;
+    for (int level = 0; level < 32; ++level)
+        lines.push_back("IF ERRORLEVEL " + std::to_string(level) + " ECHO " + std::to_string(level) + " >>" + file);
+    return lines;
+}
+
+int read_errorlevel(const std::string& path) {
+    try {
+        std::string text = read_file(path);
+        size_t end = text.find_last_not_of(" \r\n");
+        if (end == std::string::npos) return -1;
+        size_t start = text.find_last_of("\n", end);
+        return std::stoi(text.substr(start == std::string::npos ? 0 : start + 1));
+    } catch (...) {
+        return -1;
+    }
+}
+
+}  // namespace support

@@ -1,0 +1,144 @@
+#include "support.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace support {
+
+namespace {
+
+void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+}  // namespace
+
+RunResult run(const std::string& exe, const std::vector<std::string>& args, const RunOptions& options) {
+    int out_pipe[2], err_pipe[2], in_pipe[2];
+    if (pipe(out_pipe) || pipe(err_pipe) || pipe(in_pipe)) throw std::runtime_error("pipe failed");
+
+    std::vector<std::string> argv_text;
+    if (!options.as_user.empty()) {
+        // setpriv drops every privilege root has, so permission bits count.
+        argv_text = {"setpriv", "--reuid=" + options.as_user, "--regid=" + options.as_user,
+                     "--clear-groups", "--"};
+    }
+    argv_text.push_back(exe);
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+
+    pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+        for (const auto& name : options.unset) unsetenv(name.c_str());
+        for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
+        if (options.feed_input) {
+            dup2(in_pipe[0], 0);
+        } else {
+            int null_fd = open("/dev/null", O_RDONLY);
+            dup2(null_fd, 0);
+        }
+        dup2(out_pipe[1], 1);
+        dup2(err_pipe[1], 2);
+        for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1], in_pipe[0], in_pipe[1]})
+            close(fd);
+        std::vector<char*> argv;
+        for (auto& a : argv_text) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    close(in_pipe[0]);
+
+    // Feed the input and gather both outputs at once, so no pipe fills up.
+    set_nonblocking(in_pipe[1]);
+    size_t fed = 0;
+    if (!options.feed_input || options.input.empty()) {
+        close(in_pipe[1]);
+        in_pipe[1] = -1;
+    }
+    RunResult result{"", "", -1};
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
+    bool out_open = true, err_open = true;
+    while (out_open || err_open) {
+        pollfd fds[3];
+        int n = 0;
+        int out_at = -1, err_at = -1, in_at = -1;
+        if (out_open) { fds[n] = {out_pipe[0], POLLIN, 0}; out_at = n++; }
+        if (err_open) { fds[n] = {err_pipe[0], POLLIN, 0}; err_at = n++; }
+        if (in_pipe[1] >= 0) { fds[n] = {in_pipe[1], POLLOUT, 0}; in_at = n++; }
+        int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        deadline - std::chrono::steady_clock::now()).count());
+        if (left <= 0) {
+            kill(pid, SIGKILL);
+            break;
+        }
+        if (poll(fds, n, left) < 0 && errno != EINTR) break;
+        char buffer[65536];
+        auto drain = [&](int at, int fd, std::string& into, bool& open) {
+            if (at < 0 || !(fds[at].revents & (POLLIN | POLLHUP | POLLERR))) return;
+            ssize_t got = read(fd, buffer, sizeof buffer);
+            if (got > 0) into.append(buffer, static_cast<size_t>(got));
+            else if (got == 0 || errno != EAGAIN) open = false;
+        };
+        drain(out_at, out_pipe[0], result.out, out_open);
+        drain(err_at, err_pipe[0], result.err, err_open);
+        if (in_at >= 0 && (fds[in_at].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            ssize_t put = write(in_pipe[1], options.input.data() + fed, options.input.size() - fed);
+            if (put > 0) fed += static_cast<size_t>(put);
+            if (put < 0 || fed == options.input.size()) {
+                close(in_pipe[1]);
+                in_pipe[1] = -1;
+            }
+        }
+    }
+    if (in_pipe[1] >= 0) close(in_pipe[1]);
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+std::string make_temp_dir() {
+    char path[] = "/tmp/netclock-test-XXXXXX";
+    if (!mkdtemp(path)) throw std::runtime_error("mkdtemp failed");
+    chmod(path, 0755);
+    return path;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) throw std::runtime_error("cannot write " + path);
+    out << bytes;
+}
+
+std::string crlf_to_lf(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+    return out;
+}
+
+}  // namespace support

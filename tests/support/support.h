@@ -1,0 +1,35 @@
+// Running built programs in end-to-end tests: processes, temporary
+// directories, files.
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace support {
+
+struct RunResult {
+    std::string out, err;
+    int code;  // exit code, or 128 + signal number
+};
+
+struct RunOptions {
+    std::string cwd;                                       // empty: the test's own
+    std::vector<std::pair<std::string, std::string>> env;  // added or replaced
+    std::vector<std::string> unset;                        // removed
+    std::string input;                                     // standard input, when feed_input
+    bool feed_input = false;                               // else standard input is /dev/null
+    std::string as_user;                                   // run as this unprivileged user
+    int timeout_seconds = 30;
+};
+
+RunResult run(const std::string& exe, const std::vector<std::string>& args,
+              const RunOptions& options = {});
+
+// A fresh directory under /tmp that every user may read and enter.
+std::string make_temp_dir();
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+std::string crlf_to_lf(const std::string& text);
+
+}  // namespace support
