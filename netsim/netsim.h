@@ -14,9 +14,93 @@ struct PcClock {
     uint8_t month, day, weekday, hour, minute, second, hundredths;
 };
 
-// Filled in by the implementation (netsim.cpp): every key's value, whether
-// it was given, and the kept text.
-struct Workstation;
+// The keys of the file, in the order in which keys that the file does not
+// give are appended.
+enum NetsimKey : uint8_t {
+    key_dos_version,
+    key_pc_clock,
+    key_shell,
+    key_connection_id,
+    key_access_result,
+    key_object_id,
+    key_access_level,
+    key_server_info_result,
+    key_server_name,
+    key_version,
+    key_subversion,
+    key_max_connections,
+    key_connections_in_use,
+    key_console_operator,
+    key_set_result,
+    key_server_clock,
+    key_server_offset,
+    key_server_clock_bytes,
+    key_sets,
+    key_last_set,
+    key_requests,
+    netsim_key_count
+};
+
+// How the file server's clock answers function E7h.
+enum ServerClockKind : uint8_t {
+    server_clock_running,  // the PC's clock moved by server_offset
+    server_clock_frozen,   // server_clock on every call
+    server_clock_raw,      // server_clock_bytes on every call
+};
+
+// Shell requests as the requests key lists them.
+enum ShellRequestCode : uint8_t {
+    request_access_level,    // E3:46
+    request_server_info,     // E3:11
+    request_console_rights,  // E3:C8
+    request_set_clock,       // E3:CA
+    request_server_clock,    // E7
+    request_connection_id,   // F0:01
+};
+
+constexpr uint8_t netsim_name_size = 48;      // server name and its zero byte
+constexpr uint8_t netsim_last_set_size = 32;  // bytes of a set request kept
+// Enough for every request that a full file can list ("E7 " each).
+constexpr uint16_t netsim_request_capacity = netsim_text_size / 3 + 1;
+
+// Every key's value (defaults where the file gives none), whether it was
+// given, and the kept text. One instance, held statically by its owner.
+struct Workstation {
+    uint8_t dos_major, dos_minor;
+    PcClock pc_clock;  // meaningful when given: a frozen PC clock
+    bool shell_loaded;
+    uint8_t connection_id;
+    uint8_t access_result;
+    uint32_t object_id;
+    uint8_t access_level;
+    uint8_t server_info_result;
+    char server_name[netsim_name_size];  // ended by a zero byte
+    uint8_t version, subversion;
+    uint16_t max_connections, connections_in_use;
+    bool console_operator;
+    bool set_result_auto;
+    uint8_t set_result;  // when not auto
+
+    ServerClockKind clock_kind;
+    PcClock server_clock;  // frozen: full year; hundredths unused
+    int32_t server_offset;  // running: seconds ahead of the PC
+    uint8_t server_clock_bytes[7];
+
+    uint32_t sets;
+    uint8_t last_set[netsim_last_set_size];
+    uint8_t last_set_length;
+    uint8_t requests[netsim_request_capacity];  // ShellRequestCode each
+    uint16_t request_count;
+    bool requests_overflowed;  // more than fit: the file cannot hold them
+
+    uint32_t given;    // bit per NetsimKey: the key is in the file
+    uint32_t changed;  // bit per NetsimKey: a request changed its value
+    uint16_t line_start[netsim_key_count];  // where a given key's line is in text
+    uint16_t line_length[netsim_key_count];  // without its line end
+
+    char text[netsim_text_size];  // the file as read
+    uint16_t text_length;
+};
 
 struct NetsimError {
     uint16_t line;      // 1-based; 0 when the error is not about one line
@@ -37,13 +121,14 @@ struct NetsimHost {
 bool netsim_parse(const char* text, uint16_t length, Workstation& ws, NetsimError& error);
 
 // Writes ws as a workstation file: the original lines in their order, changed
-// values in place, keys that were not given at the end. Returns the length,
-// or 0 when it does not fit capacity.
+// values in place, keys that were not given but that a request has set at
+// the end. Returns the length, or 0 when it does not fit capacity.
 uint16_t netsim_format(const Workstation& ws, char* out, uint16_t capacity);
 
 // Answers one INT 21h request as the workstation does: DOS date, time and
 // version when the file sets them, the shell's E3h, E7h and F0h when a shell
 // is loaded. Returns false when the request goes on to DOS. changed is set
-// when the state that netsim_format writes has changed.
+// when the state that netsim_format writes has changed. out holds the
+// caller's registers on entry; only what the service answers is changed.
 bool netsim_answer(Workstation& ws, const NetsimHost& host, const DosRequest& in, DosReply& out,
                    bool& changed);
