@@ -29,7 +29,7 @@ function(add_program name com_name)
   target_compile_options(${name} PRIVATE ${FREESTANDING_FLAGS})
   target_include_directories(${name} PRIVATE ${here}
     ${PROJECT_SOURCE_DIR}/platform ${PROJECT_SOURCE_DIR}/platform/linux)
-  target_link_libraries(${name} PRIVATE platform_linux ${P_LINUX_LIBS})
+  target_link_libraries(${name} PRIVATE platform_linux_entry ${P_LINUX_LIBS})
 
   if(BUILD_DOS)
     add_com(${com_name} SOURCES ${P_SOURCES} ${P_DOS_SOURCES})
@@ -57,4 +57,5 @@ function(add_com com_name)
     COMMAND_EXPAND_LISTS
     COMMENT "Linking ${com_name}.COM")
   add_custom_target(${com_name}_com ALL DEPENDS ${out})
+  set_property(GLOBAL APPEND PROPERTY DOS_PROGRAMS ${com_name})
 endfunction()

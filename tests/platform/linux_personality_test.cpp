@@ -1,0 +1,176 @@
+// The Linux DOS personality answers as DOS would: DOS error codes for POSIX
+// failures, device information by the kind of file, reads, the key read.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+#include "dos.h"
+#include "host/buffers.h"
+
+namespace {
+
+std::string temp_dir() {
+    char path[] = "/tmp/personality-XXXXXX";
+    return mkdtemp(path);
+}
+
+DosReply call(DosRequest in) {
+    DosReply out;
+    dos_int21(in, out);
+    return out;
+}
+
+DosReply open_file(const std::string& name) {
+    DosRequest in{};
+    in.ah = 0x3D;
+    in.ds = data_segment();
+    in.dx = buffer_offset(name.c_str(), static_cast<uint16_t>(name.size() + 1));
+    return call(in);
+}
+
+void close_file(uint16_t handle) {
+    DosRequest in{};
+    in.ah = 0x3E;
+    in.bx = handle;
+    call(in);
+}
+
+uint16_t device_information(uint16_t handle) {
+    DosRequest in{};
+    in.ah = 0x44;
+    in.al = 0x00;
+    in.bx = handle;
+    DosReply out = call(in);
+    EXPECT_EQ(out.carry, 0);
+    return out.dx;
+}
+
+struct OpenCase {
+    const char* what;
+    std::string (*prepare)(const std::string& dir);  // returns the name to open
+    uint16_t code;                                   // 0: opens
+};
+
+const OpenCase open_cases[] = {
+    {"existing file", [](const std::string& d) { std::fclose(std::fopen((d + "/F").c_str(), "w")); return d + "/F"; }, 0},
+    {"missing file", [](const std::string& d) { return d + "/NONE"; }, 2},
+    {"missing directory", [](const std::string& d) { return d + "/NODIR/F"; }, 2},
+    {"file used as directory", [](const std::string& d) { std::fclose(std::fopen((d + "/G").c_str(), "w")); return d + "/G/F"; }, 3},
+    {"directory", [](const std::string& d) { std::system(("mkdir " + d + "/SUB").c_str()); return d + "/SUB"; }, 5},
+};
+
+TEST(LinuxPersonality, OpenAnswersWithDosCodes) {
+    std::string dir = temp_dir();
+    for (const auto& c : open_cases) {
+        SCOPED_TRACE(c.what);
+        DosReply out = open_file(c.prepare(dir));
+        if (c.code == 0) {
+            EXPECT_EQ(out.carry, 0);
+            EXPECT_GE(out.ax, 5);  // 0 to 4 are DOS's own handles
+            close_file(out.ax);
+        } else {
+            EXPECT_EQ(out.carry, 1);
+            EXPECT_EQ(out.ax, c.code);
+            DosRequest in{};
+            in.ah = 0x59;
+            EXPECT_EQ(call(in).ax, c.code) << "extended error";
+        }
+    }
+    std::system(("rm -rf " + dir).c_str());
+}
+
+TEST(LinuxPersonality, ReadsInBlocksUntilTheEnd) {
+    std::string dir = temp_dir();
+    std::string name = dir + "/DATA";
+    FILE* f = std::fopen(name.c_str(), "w");
+    std::fputs("0123456789", f);
+    std::fclose(f);
+    DosReply opened = open_file(name);
+    ASSERT_EQ(opened.carry, 0);
+    char buffer[8];
+    std::string got;
+    for (int reads = 0; reads < 3; ++reads) {
+        DosRequest in{};
+        in.ah = 0x3F;
+        in.bx = opened.ax;
+        in.cx = sizeof buffer;
+        in.ds = data_segment();
+        in.dx = buffer_offset(buffer, sizeof buffer);
+        DosReply out = call(in);
+        ASSERT_EQ(out.carry, 0);
+        got.append(buffer, out.ax);
+        if (reads == 2) EXPECT_EQ(out.ax, 0) << "nothing left at the end";
+    }
+    EXPECT_EQ(got, "0123456789");
+    close_file(opened.ax);
+    std::system(("rm -rf " + dir).c_str());
+}
+
+TEST(LinuxPersonality, DeviceInformationByKindOfFile) {
+    std::string dir = temp_dir();
+    std::fclose(std::fopen((dir + "/F").c_str(), "w"));
+    struct Case {
+        const char* path;
+        uint16_t info;
+    } cases[] = {
+        {"/dev/null", 0x8084},  // the NUL device
+        {"/dev/zero", 0x80C0},  // a device, not the console
+    };
+    for (const auto& c : cases) {
+        DosReply out = open_file(c.path);
+        ASSERT_EQ(out.carry, 0) << c.path;
+        EXPECT_EQ(device_information(out.ax), c.info) << c.path;
+        close_file(out.ax);
+    }
+    DosReply out = open_file(dir + "/F");
+    EXPECT_EQ(device_information(out.ax) & 0x80, 0) << "a disk file";
+    close_file(out.ax);
+    std::system(("rm -rf " + dir).c_str());
+}
+
+TEST(LinuxPersonality, KeyReadTakesOneByteAndGivesCtrlZAtTheEnd) {
+    int saved = dup(0);
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    ASSERT_EQ(write(pipe_fds[1], " x", 2), 2);
+    close(pipe_fds[1]);
+    dup2(pipe_fds[0], 0);
+    DosRequest in{};
+    in.ah = 0x08;
+    EXPECT_EQ(low_byte(call(in).ax), ' ');
+    EXPECT_EQ(low_byte(call(in).ax), 'x');
+    EXPECT_EQ(low_byte(call(in).ax), 0x1A);
+    dup2(saved, 0);
+    close(saved);
+    close(pipe_fds[0]);
+}
+
+TEST(LinuxPersonality, UnknownFunctionAnswersAlZero) {
+    DosRequest in{};
+    in.ah = 0xE3;  // no shell in an unset workstation
+    in.al = 0x77;
+    in.bx = 0x1234;
+    unsetenv("NETSIM");
+    DosReply out = call(in);
+    EXPECT_EQ(low_byte(out.ax), 0);
+    EXPECT_EQ(out.bx, 0x1234);
+}
+
+TEST(HostBuffers, RangesResolveInsideAndDropWhenReused) {
+    char a[10], b[20];
+    uint16_t at_a = host_buffer_offset(a, sizeof a);
+    uint16_t at_b = host_buffer_offset(b, sizeof b);
+    EXPECT_EQ(host_buffer(host_data_segment, at_a + 3, 7), reinterpret_cast<uint8_t*>(a + 3));
+    EXPECT_EQ(host_buffer(host_data_segment, at_a + 3, 8), nullptr) << "past the end of a";
+    EXPECT_EQ(host_buffer(host_data_segment, at_b, 20), reinterpret_cast<uint8_t*>(b));
+    EXPECT_EQ(host_buffer(0x2000, at_b, 1), nullptr) << "another segment";
+    // Going round the pretend segment again reuses the offsets.
+    host_buffer_offset(b, 0xFF00);  // the whole pretend segment
+    EXPECT_EQ(host_buffer(host_data_segment, at_a, 1), nullptr);
+}
+
+}  // namespace
