@@ -1,0 +1,236 @@
+#include "requests.h"
+
+#include "records.h"
+
+ShellRequest shell_request;
+ShellReply last_reply;
+
+namespace {
+
+// NetWare shell functions reached through INT 21h.
+enum : uint8_t {
+    shell_packet_request = 0xE3,  // subfunction in the request packet
+    shell_server_clock = 0xE7,
+    shell_connection = 0xF0,
+};
+
+// Subfunctions of E3h.
+enum : uint8_t {
+    bindery_access_level = 0x46,
+    server_information = 0x11,
+    console_privileges = 0xC8,
+    set_server_date_time = 0xCA,
+};
+
+// DOS functions.
+enum : uint8_t {
+    dos_get_date = 0x2A,
+    dos_get_time = 0x2C,
+    dos_get_version = 0x30,
+};
+
+constexpr uint8_t preferred_connection = 0x01;  // AL of function F0h
+constexpr uint8_t version_number = 0x01;        // AL of function 30h
+
+// Reply to E3h 11h: where the fields lie, counting the length word.
+constexpr uint16_t info_reply_size = 130;
+constexpr uint16_t info_name = 2;
+constexpr uint16_t info_version = 50;
+constexpr uint16_t info_subversion = 51;
+constexpr uint16_t info_max_connections = 52;
+constexpr uint16_t info_connections_in_use = 54;
+
+uint8_t al_of(const ShellReply& reply) { return low_byte(reply.ax); }
+
+// A 16-bit word as the machine loads it from memory: low byte first.
+uint16_t load_word(const uint8_t* bytes) { return make_word(bytes[1], bytes[0]); }
+
+// The first bytes of an E3h packet: the length of what follows (low byte
+// first) and, in a request, the subfunction.
+void put_length(uint8_t* packet, uint16_t length) {
+    packet[0] = low_byte(length);
+    packet[1] = high_byte(length);
+}
+
+// E3h with the request at DS:SI and the reply buffer at ES:DI; returns AL,
+// the completion code.
+uint8_t send_packet(const uint8_t* request, uint16_t request_size, uint8_t* reply,
+                    uint16_t reply_size) {
+    shell_request.ah = shell_packet_request;
+    shell_request.ds = data_segment();
+    shell_request.si = buffer_offset(request, request_size);
+    shell_request.es = data_segment();
+    shell_request.di = buffer_offset(reply, reply_size);
+    call_int21(shell_request);
+    return al_of(last_reply);
+}
+
+// E3h with a one-byte request (the subfunction alone) and an empty reply.
+uint8_t send_bare(uint8_t subfunction) {
+    uint8_t request[3] = {0, 0, subfunction};
+    put_length(request, 1);
+    uint8_t reply[2] = {0, 0};
+    return send_packet(request, sizeof request, reply, sizeof reply);
+}
+
+// A function that takes no buffer; AL is set by the caller where it counts.
+void simple_request(uint8_t ah) {
+    shell_request.ah = ah;
+    call_int21(shell_request);
+}
+
+// The server's year as a full year: two-digit years from 80 up are of the
+// 1900s, the others of the 2000s.
+uint16_t server_full_year(uint8_t year) {
+    return static_cast<uint16_t>(year >= 80 ? 1900 + year : 2000 + year);
+}
+
+// A clock as six fields, most significant first.
+struct ClockKey {
+    uint16_t field[6];
+};
+
+ClockKey pc_key(uint16_t year) {
+    return {{year, local_clock.month, local_clock.day, local_clock.hour, local_clock.minute,
+             local_clock.second}};
+}
+
+ClockKey server_key(uint16_t year) {
+    return {{year, server_clock.month, server_clock.day, server_clock.hour, server_clock.minute,
+             server_clock.second}};
+}
+
+void refresh_clocks() {
+    read_local_date();
+    read_local_time();
+    get_server_clock(current_connection);
+}
+
+}  // namespace
+
+void call_int21(const ShellRequest& request) { dos_int21(request, last_reply); }
+
+uint16_t get_access_level(uint16_t& read_flag, uint16_t& write_flag) {
+    uint8_t request[3] = {0, 0, bindery_access_level};
+    put_length(request, 1);
+    uint8_t reply[7] = {0, 0, 0, 0, 0, 0, 0};  // access level, object ID high byte first
+    put_length(reply, 5);
+    if (send_packet(request, sizeof request, reply, sizeof reply) != 0) return 0;
+    // Without a shell nothing fills the buffer, so the ID stays zero.
+    if ((reply[3] | reply[4] | reply[5] | reply[6]) == 0) return 0;
+    uint8_t level = reply[2];
+    read_flag = level != 0 ? 1 : 0;
+    write_flag = (level & 0xF0) != 0 ? 1 : 0;
+    return 1;
+}
+
+uint16_t get_preferred_connection() {
+    shell_request.al = preferred_connection;
+    simple_request(shell_connection);
+    return al_of(last_reply);
+}
+
+uint16_t get_server_info(uint16_t connection) {
+    uint8_t request[3] = {0, 0, server_information};
+    put_length(request, 1);
+    uint8_t reply[info_reply_size] = {};
+    put_length(reply, info_reply_size - 2);
+    if (send_packet(request, sizeof request, reply, sizeof reply) != 0) return 0;
+    ServerStatus& row = server_row(connection);
+    copy_text(row.name, reinterpret_cast<const char*>(reply + info_name), server_name_size);
+    row.version = reply[info_version];
+    row.subversion = reply[info_subversion];
+    // The shell sends both counts high byte first.
+    row.max_connections = swap_word_bytes(load_word(reply + info_max_connections));
+    row.connections_in_use = swap_word_bytes(load_word(reply + info_connections_in_use));
+    return 1;
+}
+
+void get_server_clock(uint16_t connection) {
+    uint8_t reply[7] = {0, 0, 0, 0, 0, 0, 0};
+    shell_request.ah = shell_server_clock;
+    shell_request.ds = data_segment();
+    shell_request.dx = buffer_offset(reply, sizeof reply);
+    call_int21(shell_request);
+    server_clock = {reply[0], reply[1], reply[2], reply[3], reply[4], reply[5], reply[6]};
+    ServerStatus& row = server_row(connection);
+    row.year = server_clock.year;
+    copy_text(row.month_name, month_name_of(server_clock.month), day_name_size);
+    row.day = server_clock.day;
+    copy_text(row.weekday_name, weekday_name_of(server_clock.weekday), day_name_size);
+    row.hour = server_clock.hour;
+    row.minute = server_clock.minute;
+    row.second = server_clock.second;
+}
+
+uint16_t check_console_privilege() { return send_bare(console_privileges); }
+
+uint16_t set_server_clock() {
+    read_local_time();
+    read_local_date();
+    if (!clocks_differ()) return 0;  // nothing to change, nothing refused
+    uint8_t request[9] = {0,
+                          0,
+                          set_server_date_time,
+                          static_cast<uint8_t>(local_clock.year % 100),
+                          local_clock.month,
+                          local_clock.day,
+                          local_clock.hour,
+                          local_clock.minute,
+                          local_clock.second};
+    put_length(request, 7);
+    uint8_t reply[2] = {0, 0};
+    return send_packet(request, sizeof request, reply, sizeof reply);
+}
+
+void read_local_date() {
+    simple_request(dos_get_date);
+    uint8_t month = high_byte(last_reply.dx);
+    uint8_t weekday = al_of(last_reply);
+    local_clock.year = last_reply.cx;
+    local_clock.month = month;
+    local_clock.day = low_byte(last_reply.dx);
+    local_clock.weekday = weekday;
+    pc_line.year = static_cast<uint8_t>(last_reply.cx % 100);
+    copy_text(pc_line.month_name, month_name_of(month), day_name_size);
+    pc_line.day = local_clock.day;
+    copy_text(pc_line.weekday_name, weekday_name_of(weekday), day_name_size);
+}
+
+void read_local_time() {
+    simple_request(dos_get_time);
+    local_clock.hour = pc_line.hour = high_byte(last_reply.cx);
+    local_clock.minute = pc_line.minute = low_byte(last_reply.cx);
+    local_clock.second = pc_line.second = high_byte(last_reply.dx);
+    local_clock.hundredths = low_byte(last_reply.dx);
+}
+
+void read_dos_version() {
+    shell_request.al = version_number;
+    simple_request(dos_get_version);
+    pc_line.version = low_byte(last_reply.ax);
+    pc_line.subversion = high_byte(last_reply.ax);
+}
+
+uint16_t swap_word_bytes(uint16_t value) { return make_word(low_byte(value), high_byte(value)); }
+
+uint16_t clock_would_go_back() {
+    refresh_clocks();
+    // Full years on both sides, so that a PC in 2000 is not taken as
+    // earlier than a server in 1999.
+    ClockKey pc = pc_key(local_clock.year);
+    ClockKey server = server_key(server_full_year(server_clock.year));
+    for (int i = 0; i < 6; ++i)
+        if (pc.field[i] != server.field[i]) return pc.field[i] < server.field[i] ? 1 : 0;
+    return 0;  // a set to the same second moves nothing
+}
+
+uint16_t clocks_differ() {
+    refresh_clocks();
+    // The set carries the year in two digits, so that is all that can differ.
+    ClockKey pc = pc_key(local_clock.year % 100);
+    ClockKey server = server_key(server_clock.year);
+    for (int i = 0; i < 6; ++i)
+        if (pc.field[i] != server.field[i]) return 1;
+    return 0;
+}
