@@ -168,9 +168,12 @@ TEST(HostBuffers, RangesResolveInsideAndDropWhenReused) {
     EXPECT_EQ(host_buffer(host_data_segment, at_a + 3, 8), nullptr) << "past the end of a";
     EXPECT_EQ(host_buffer(host_data_segment, at_b, 20), reinterpret_cast<uint8_t*>(b));
     EXPECT_EQ(host_buffer(0x2000, at_b, 1), nullptr) << "another segment";
-    // Going round the pretend segment again reuses the offsets.
-    host_buffer_offset(b, 0xFF00);  // the whole pretend segment
-    EXPECT_EQ(host_buffer(host_data_segment, at_a, 1), nullptr);
+    // Going round the pretend segment again gives the offsets to the new
+    // buffer, never to the old ones.
+    char c[0xFF00];
+    host_buffer_offset(c, sizeof c);
+    EXPECT_EQ(host_buffer(host_data_segment, at_a, 1), reinterpret_cast<uint8_t*>(c) + (at_a - 0x100));
+    EXPECT_EQ(host_buffer(host_data_segment, at_b, 1), reinterpret_cast<uint8_t*>(c) + (at_b - 0x100));
 }
 
 }  // namespace
