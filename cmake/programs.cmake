@@ -43,6 +43,7 @@ function(add_com com_name)
   set(objs ${com_name}_dos_objs)
   add_library(${objs} OBJECT ${C_SOURCES})
   target_compile_options(${objs} PRIVATE ${DOS_CXX_FLAGS})
+  set_target_properties(${objs} PROPERTIES DOS_TARGET ON)
   target_include_directories(${objs} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
     ${PROJECT_SOURCE_DIR}/platform ${PROJECT_SOURCE_DIR}/platform/dos)
   set(out ${CMAKE_BINARY_DIR}/dos/${com_name}.COM)

@@ -12,6 +12,10 @@ bool console_int21(const DosRequest& in, DosReply& out);
 void write_standard_output(const uint8_t* bytes, size_t count);
 void flush_standard_output();
 
+// True when standard output is a terminal, which then serves as the text
+// screen (screen.cpp).
+bool standard_output_is_screen();
+
 // A drive or device failure, as the run's critical-error handler would have
 // seen it (take_critical_error answers it).
 void strike_critical_error(uint16_t kind);
