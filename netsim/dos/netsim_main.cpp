@@ -1,0 +1,296 @@
+// NETSIM.COM: the simulated workstation resident on DOS.
+//   NETSIM FILE   load the workstation file and stay resident; when NETSIM
+//                 is resident already, replace its state instead
+//   NETSIM /D     print the resident state as a workstation file
+//   NETSIM /U     unhook and free the resident NETSIM
+#include "far.h"
+#include "resident.h"
+
+extern "C" char __image_end[];  // com.ld: end of code, data and bss
+
+namespace {
+
+enum : int {
+    exit_done = 0,
+    exit_failed = 1,    // usage, not resident, cannot unload
+    exit_bad_file = 8,  // missing or bad workstation file, as on Linux
+};
+
+constexpr uint16_t stdout_handle = 1;
+
+void write_bytes(const char* bytes, uint16_t count) {
+    DosRequest in{};
+    DosReply out;
+    in.ah = 0x40;  // write to a handle
+    in.bx = stdout_handle;
+    in.cx = count;
+    in.ds = data_segment();
+    in.dx = buffer_offset(bytes, count);
+    dos_int21(in, out);
+}
+
+void write_text(const char* text) {
+    uint16_t n = 0;
+    while (text[n]) ++n;
+    write_bytes(text, n);
+}
+
+void write_number(uint16_t value) {
+    char digits[6];
+    uint8_t at = sizeof digits;
+    do digits[--at] = static_cast<char>('0' + value % 10);
+    while ((value /= 10) != 0);
+    write_bytes(digits + at, static_cast<uint16_t>(sizeof digits - at));
+}
+
+// Writes text with every line ended by CR LF, whether it came with LF or CR LF.
+void write_lines(const char* text, uint16_t length) {
+    uint16_t start = 0;
+    for (uint16_t i = 0; i < length; ++i) {
+        if (text[i] != '\n' || (i > 0 && text[i - 1] == '\r')) continue;
+        write_bytes(text + start, static_cast<uint16_t>(i - start));
+        write_bytes(line_end, line_end_length);
+        start = static_cast<uint16_t>(i + 1);
+    }
+    write_bytes(text + start, static_cast<uint16_t>(length - start));
+}
+
+struct FarPointer {
+    uint16_t offset, segment;
+};
+
+FarPointer get_vector(uint8_t number) {
+    DosRequest in{};
+    DosReply out;
+    in.ah = 0x35;  // get interrupt vector: ES:BX
+    in.al = number;
+    dos_int21(in, out);
+    return {out.bx, out.es};
+}
+
+void set_vector(uint8_t number, FarPointer to) {
+    DosRequest in{};
+    DosReply out;
+    in.ah = 0x25;  // set interrupt vector from DS:DX
+    in.al = number;
+    in.ds = to.segment;
+    in.dx = to.offset;
+    dos_int21(in, out);
+}
+
+bool free_block(uint16_t segment) {
+    DosRequest in{};
+    DosReply out;
+    in.ah = 0x49;  // free memory block at ES
+    in.es = segment;
+    dos_int21(in, out);
+    return !out.carry;
+}
+
+uint16_t offset_of(const void* p) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)); }
+
+// The resident NETSIM: its segment, and a copy of its record. false when
+// none answers the install check.
+struct Found {
+    uint16_t segment;
+    ResidentRecord record;
+};
+
+bool find(Found& found) {
+    uint32_t at = find_resident();
+    if (!at) return false;
+    found.segment = static_cast<uint16_t>(at >> 16);
+    far_copy(data_segment(), offset_of(&found.record), found.segment, static_cast<uint16_t>(at),
+             sizeof found.record);
+    for (uint8_t i = 0; i < sizeof resident_signature; ++i)
+        if (found.record.signature[i] != resident_signature[i]) return false;
+    return found.record.state_size == sizeof(Workstation);
+}
+
+// Reads the whole file into buffer; one byte more than capacity allows
+// tells the parser that the file is too long.
+bool read_file(const char* name, char* buffer, uint16_t capacity, uint16_t& length) {
+    DosRequest in{};
+    DosReply out;
+    in.ah = 0x3D;  // open for reading
+    in.al = 0;
+    in.ds = data_segment();
+    in.dx = buffer_offset(name, 0);
+    dos_int21(in, out);
+    if (out.carry) return false;
+    uint16_t handle = out.ax;
+    length = 0;
+    bool ok = true;
+    while (length < capacity) {
+        in = DosRequest{};
+        in.ah = 0x3F;  // read from a handle
+        in.bx = handle;
+        in.cx = static_cast<uint16_t>(capacity - length < input_block_size ? capacity - length
+                                                                           : input_block_size);
+        in.ds = data_segment();
+        in.dx = buffer_offset(buffer + length, in.cx);
+        dos_int21(in, out);
+        if (out.carry) {
+            ok = false;
+            break;
+        }
+        if (out.ax == 0) break;
+        length = static_cast<uint16_t>(length + out.ax);
+    }
+    in = DosRequest{};
+    in.ah = 0x3E;  // close
+    in.bx = handle;
+    dos_int21(in, out);
+    return ok;
+}
+
+void report_file_error(const char* name, uint16_t line, const char* what) {
+    write_text(name);
+    if (line) {
+        write_text(":");
+        write_number(line);
+    }
+    write_text(": ");
+    write_text(what);
+    write_bytes(line_end, line_end_length);
+}
+
+// The environment is not needed while resident: free it and clear the
+// PSP's pointer to it (PSP:2Ch) so that nothing takes the freed block for it.
+void free_environment() {
+    uint16_t psp = data_segment();
+    uint16_t env = static_cast<uint16_t>(far_peek(psp, 0x2C) | far_peek(psp, 0x2D) << 8);
+    if (!env) return;
+    free_block(env);
+    far_poke(psp, 0x2C, 0);
+    far_poke(psp, 0x2D, 0);
+}
+
+[[noreturn]] void stay_resident() {
+    DosRequest in{};
+    DosReply out;
+    in.ah = 0x31;  // terminate and stay resident: DX paragraphs from the PSP
+    in.al = exit_done;
+    in.dx = static_cast<uint16_t>((offset_of(__image_end) + 15u) >> 4);
+    dos_int21(in, out);
+    for (;;) {
+    }
+}
+
+int load(const char* name) {
+    char text[netsim_text_size + 1];
+    uint16_t length;
+    if (!read_file(name, text, sizeof text, length)) {
+        report_file_error(name, 0, "cannot be read");
+        return exit_bad_file;
+    }
+    NetsimError error;
+    if (!netsim_parse(text, length, workstation, error)) {
+        report_file_error(name, error.line, error.what);
+        return exit_bad_file;
+    }
+
+    Found found;
+    if (find(found)) {
+        far_copy(found.segment, found.record.state_offset, data_segment(), offset_of(&workstation),
+                 sizeof workstation);
+        write_text("NETSIM: workstation replaced from ");
+        write_text(name);
+        write_bytes(line_end, line_end_length);
+        return exit_done;
+    }
+
+    ResidentRecord& r = netsim_resident;
+    FarPointer old21 = get_vector(0x21), old2f = get_vector(0x2F);
+    r.old_int21_offset = old21.offset;
+    r.old_int21_segment = old21.segment;
+    r.old_int2f_offset = old2f.offset;
+    r.old_int2f_segment = old2f.segment;
+    r.state_offset = offset_of(&workstation);
+    r.int21_entry = offset_of(reinterpret_cast<const void*>(netsim_int21));
+    r.int2f_entry = offset_of(reinterpret_cast<const void*>(netsim_int2f));
+    write_text("NETSIM: workstation loaded from ");
+    write_text(name);
+    write_bytes(line_end, line_end_length);
+
+    set_vector(0x2F, {r.int2f_entry, data_segment()});
+    set_vector(0x21, {r.int21_entry, data_segment()});
+    free_environment();
+    stay_resident();
+}
+
+int show() {
+    Found found;
+    if (!find(found)) {
+        write_text("NETSIM is not resident\r\n");
+        return exit_failed;
+    }
+    far_copy(data_segment(), offset_of(&workstation), found.segment, found.record.state_offset,
+             sizeof workstation);
+    char file[3 * netsim_text_size];  // the kept text, appended keys, the requests
+    uint16_t length = netsim_format(workstation, file, sizeof file);
+    if (!length) {
+        write_text("NETSIM: the state does not fit the output buffer\r\n");
+        return exit_failed;
+    }
+    write_lines(file, length);
+    return exit_done;
+}
+
+int unload() {
+    Found found;
+    if (!find(found)) {
+        write_text("NETSIM is not resident\r\n");
+        return exit_failed;
+    }
+    const ResidentRecord& r = found.record;
+    FarPointer now21 = get_vector(0x21), now2f = get_vector(0x2F);
+    if (now21.segment != found.segment || now21.offset != r.int21_entry ||
+        now2f.segment != found.segment || now2f.offset != r.int2f_entry) {
+        write_text("NETSIM: another program has hooked INT 21h or INT 2Fh since, cannot unload\r\n");
+        return exit_failed;
+    }
+    set_vector(0x21, {r.old_int21_offset, r.old_int21_segment});
+    set_vector(0x2F, {r.old_int2f_offset, r.old_int2f_segment});
+    if (!free_block(found.segment)) {
+        write_text("NETSIM: unhooked, but its memory could not be freed\r\n");
+        return exit_failed;
+    }
+    write_text("NETSIM unloaded\r\n");
+    return exit_done;
+}
+
+int usage() {
+    write_text("usage: NETSIM FILE   load the workstation file (or replace the resident state)\r\n"
+               "       NETSIM /D     show the resident state\r\n"
+               "       NETSIM /U     unload\r\n");
+    return exit_failed;
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+bool is_option(const char* word, uint16_t length, char letter) {
+    return length == 2 && word[0] == '/' && (word[1] | 0x20) == letter;
+}
+
+}  // namespace
+
+int program_main(const char* tail, uint16_t length) {
+    uint16_t at = 0;
+    while (at < length && is_blank(tail[at])) ++at;
+    uint16_t start = at;
+    while (at < length && !is_blank(tail[at])) ++at;
+    uint16_t word_length = static_cast<uint16_t>(at - start);
+    while (at < length && is_blank(tail[at])) ++at;
+
+    if (word_length == 0 || at < length) return usage();
+    const char* word = tail + start;
+    if (is_option(word, word_length, 'd')) return show();
+    if (is_option(word, word_length, 'u')) return unload();
+
+    if (word[0] == '/') return usage();
+    char name[128];
+    for (uint16_t i = 0; i < word_length; ++i) name[i] = word[i];
+    name[word_length] = 0;
+    return load(name);
+}

@@ -1,0 +1,144 @@
+// NSPROBE: asks INT 21h what a program would ask the workstation and writes
+// the answers to standard output, one "name values" line each:
+//   date     year month day weekday       (2Ah)
+//   time     hour minute second hundredths (2Ch)
+//   version  major minor                   (30h)
+//   server   the seven bytes of E7h, in a buffer preset to F6h
+//   id       AL of F0h 01h
+// Words in the tail add:
+//   set    an E3h CAh request for 1996-02-29 23:59:58, then "set AL"
+//   mem    (DOS only) the largest free memory block in paragraphs, after
+//          shrinking itself to its 64K segment: "mem N"
+//   hook   (DOS only) hooks INT 21h with a handler that only jumps on, and
+//          stays resident, so that the vector no longer points where it did
+#include "dos.h"
+#include "nsprobe.h"
+
+void write(const char* text) {
+    uint16_t n = 0;
+    while (text[n]) ++n;
+    DosRequest in{};
+    DosReply out;
+    in.ah = 0x40;
+    in.bx = 1;
+    in.cx = n;
+    in.ds = data_segment();
+    in.dx = buffer_offset(text, n);
+    dos_int21(in, out);
+}
+
+namespace {
+
+void write_number(uint16_t value) {
+    char digits[7];
+    int i = 6;
+    digits[i] = 0;
+    do digits[--i] = static_cast<char>('0' + value % 10);
+    while ((value /= 10) != 0);
+    write(" ");
+    write(digits + i);
+}
+
+bool contains(const char* tail, uint16_t length, const char* word) {
+    for (uint16_t i = 0; i < length; ++i) {
+        uint16_t k = 0;
+        while (word[k] && i + k < length && tail[i + k] == word[k]) ++k;
+        if (!word[k]) return true;
+    }
+    return false;
+}
+
+DosReply ask(uint8_t ah, uint8_t al) {
+    DosRequest in{};
+    DosReply out;
+    in.ah = ah;
+    in.al = al;
+    dos_int21(in, out);
+    return out;
+}
+
+void show_clocks() {
+    DosReply r = ask(0x2A, 0);
+    write("date");
+    write_number(r.cx);
+    write_number(high_byte(r.dx));
+    write_number(low_byte(r.dx));
+    write_number(low_byte(r.ax));
+    write("\r\n");
+
+    r = ask(0x2C, 0);
+    write("time");
+    write_number(high_byte(r.cx));
+    write_number(low_byte(r.cx));
+    write_number(high_byte(r.dx));
+    write_number(low_byte(r.dx));
+    write("\r\n");
+
+    r = ask(0x30, 1);
+    write("version");
+    write_number(low_byte(r.ax));
+    write_number(high_byte(r.ax));
+    write("\r\n");
+
+    uint8_t clock[7];
+    for (uint8_t& b : clock) b = 0xF6;
+    DosRequest in{};
+    DosReply out;
+    in.ah = 0xE7;
+    in.ds = data_segment();
+    in.dx = buffer_offset(clock, sizeof clock);
+    dos_int21(in, out);
+    write("server");
+    for (uint8_t b : clock) write_number(b);
+    write("\r\n");
+
+    r = ask(0xF0, 0x01);
+    write("id");
+    write_number(low_byte(r.ax));
+    write("\r\n");
+}
+
+void send_set() {
+    uint8_t request[9] = {7, 0, 0xCA, 96, 2, 29, 23, 59, 58};
+    uint8_t reply[2] = {0, 0};
+    DosRequest in{};
+    DosReply out;
+    in.ah = 0xE3;
+    in.ds = data_segment();
+    in.si = buffer_offset(request, sizeof request);
+    in.es = data_segment();
+    in.di = buffer_offset(reply, sizeof reply);
+    dos_int21(in, out);
+    write("set");
+    write_number(low_byte(out.ax));
+    write("\r\n");
+}
+
+void show_free_memory() {
+    DosRequest in{};
+    DosReply out;
+    in.ah = 0x4A;  // resize the own block (ES = PSP) to 64K
+    in.es = data_segment();
+    in.bx = 0x1000;
+    dos_int21(in, out);
+    in = DosRequest{};
+    in.ah = 0x48;  // allocate: fails, and BX tells the largest block
+    in.bx = 0xFFFF;
+    dos_int21(in, out);
+    write("mem");
+    write_number(out.bx);
+    write("\r\n");
+}
+
+}  // namespace
+
+int program_main(const char* tail, uint16_t length) {
+    if (contains(tail, length, "hook")) {
+        hook_and_stay();
+        return 0;
+    }
+    show_clocks();
+    if (contains(tail, length, "set")) send_set();
+    if (contains(tail, length, "mem")) show_free_memory();
+    return 0;
+}
