@@ -5,3 +5,7 @@
 constexpr uint16_t input_block_size = 512;  // a disk file is read in blocks of this size
 constexpr char line_end[] = "\r\n";         // what a newline of the output becomes
 constexpr uint16_t line_end_length = 2;
+// Room for the text values of a run (the line kept and the line being read):
+// with the code, the input block and a stack of a few KiB it must fit the
+// .COM file's one 64 KiB segment.
+constexpr uint16_t string_storage_size = 40000;

@@ -6,3 +6,4 @@
 constexpr uint16_t input_block_size = 512;
 constexpr char line_end[] = "\r\n";
 constexpr uint16_t line_end_length = 2;
+constexpr uint16_t string_storage_size = 65532;  // as on Linux: two of the longest lines fit

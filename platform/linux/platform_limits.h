@@ -5,3 +5,4 @@
 constexpr uint16_t input_block_size = 32768;  // large reads; DOS reads 512
 constexpr char line_end[] = "\n";
 constexpr uint16_t line_end_length = 1;
+constexpr uint16_t string_storage_size = 65532;  // two lines of the longest length side by side

@@ -1,0 +1,94 @@
+#include "errors.h"
+
+#include "dos.h"
+#include "output.h"
+#include "run.h"
+
+namespace {
+
+// INT 24h error codes (DI's low byte).
+enum : uint8_t {
+    critical_write_protected = 0x00,
+    critical_unknown_unit = 0x01,
+    critical_not_ready = 0x02,
+    critical_unknown_media = 0x07,
+    critical_out_of_paper = 0x09,
+    critical_write_fault = 0x0A,
+    critical_sharing_violation = 0x0D,
+    critical_lock_violation = 0x0E,
+};
+
+void (*trap_routine)();
+bool in_trap;  // set when the trap is entered; an error then is not trapped
+uint16_t error_number;
+ErrorPlace error_about;
+
+}  // namespace
+
+void clear_errors() {
+    trap_routine = nullptr;
+    in_trap = false;
+    error_number = error_none;
+    error_about = place_input;
+}
+
+void set_error_trap(void (*trap)()) { trap_routine = trap; }
+
+uint16_t error_code() { return error_number; }
+ErrorPlace error_place() { return error_about; }
+
+void raise_error(uint8_t number, ErrorPlace place) {
+    error_number = number;
+    error_about = place;
+    if (trap_routine && !in_trap) {
+        in_trap = true;
+        // The trap runs on top of the failed operation, which is abandoned:
+        // every trap ends the run, and function 4Ch does not come back.
+        trap_routine();
+        end_run(exit_failed);
+    }
+    report_error(number, place);
+    end_run(exit_failed);
+}
+
+uint8_t critical_error_number(uint16_t kind) {
+    switch (low_byte(kind)) {
+    case critical_write_protected:
+    case critical_sharing_violation:
+    case critical_lock_violation: return error_sharing;
+    case critical_unknown_unit: return error_bad_unit;
+    case critical_out_of_paper: return error_out_of_paper;
+    case critical_write_fault: return error_write_fault;
+    case critical_not_ready:
+        return (kind & critical_error_on_device) ? error_device_not_ready : error_drive_not_ready;
+    case critical_unknown_media: return error_unknown_media;
+    default: return error_device_io;
+    }
+}
+
+void raise_critical_error(ErrorPlace place) {
+    uint16_t kind = take_critical_error();
+    if (kind & critical_error_struck) raise_error(critical_error_number(kind), place);
+}
+
+const char* error_words(uint16_t number) {
+    switch (number) {
+    case error_line_too_long: return "line longer than 32766 bytes";
+    case error_out_of_string_space: return "line too long for the string storage";
+    case error_device_not_ready: return "device not ready";
+    case error_write_fault: return "write fault";
+    case error_out_of_paper: return "printer out of paper";
+    case error_bad_channel: return "file not open";
+    case error_file_not_found: return "file not found";
+    case error_channel_open: return "file already open";
+    case error_device_io: return "device or network failure";
+    case error_past_end: return "input past end of file";
+    case error_bad_unit: return "drive or device unavailable";
+    case error_sharing: return "sharing or lock violation";
+    case error_drive_not_ready: return "drive not ready";
+    case error_unknown_media: return "unrecognised disk";
+    case error_access_denied: return "access denied";
+    case error_path_not_found: return "path not found";
+    default: return "failed";
+    }
+}

@@ -1,0 +1,195 @@
+#include "input.h"
+
+#include "dos.h"
+#include "errors.h"
+
+namespace {
+
+enum : uint8_t {
+    dos_open = 0x3D,            // open DS:DX, AL access code; handle in AX
+    dos_close = 0x3E,           // close handle BX
+    dos_read = 0x3F,            // CX bytes from handle BX to DS:DX; count in AX
+    dos_ioctl = 0x44,           // AL 00h get, 01h set device information (DX)
+    dos_extended_error = 0x59,  // BX 0; the extended error code in AX
+};
+enum : uint16_t {
+    open_read_only = 0x00,  // access code 0: read only, no sharing bits
+    device_bit = 0x0080,
+    raw_mode_bit = 0x0020,
+};
+enum : uint8_t {
+    nul = 0x00,
+    line_feed = 0x0A,
+    carriage_return = 0x0D,
+    end_of_file_mark = 0x1A,  // Ctrl-Z: the end of a disk file's data
+};
+constexpr int16_t no_byte = -1;
+constexpr uint8_t input_mode = 1;
+
+struct InputFile {
+    uint8_t channel;
+    uint8_t mode;  // 0 closed, input_mode open for input
+    uint16_t handle;
+    uint16_t block_size;  // input_block_size for a disk file, 1 for a device
+    bool device;          // read a byte per request, no Ctrl-Z rule
+    uint8_t buffer[input_block_size];
+    uint16_t fill;      // valid bytes in buffer
+    uint16_t position;  // next byte to hand out
+    bool data_remains;  // cleared for good at the physical end or a Ctrl-Z
+};
+
+InputFile file;
+Text name_opened;
+
+DosReply request(uint8_t function, uint8_t al, uint16_t bx) {
+    DosRequest in{};
+    DosReply out;
+    in.ah = function;
+    in.al = al;
+    in.bx = bx;
+    dos_int21(in, out);
+    return out;
+}
+
+// Access denied: the extended error tells a sharing or lock violation apart.
+uint8_t denied_error() {
+    uint16_t code = request(dos_extended_error, 0, 0).ax;
+    return (code == dos_sharing_violation || code == dos_lock_violation) ? error_sharing
+                                                                        : error_access_denied;
+}
+
+uint8_t open_error(uint16_t code) {
+    if (code == dos_path_not_found) return error_path_not_found;
+    if (code == dos_access_denied) return denied_error();
+    return error_file_not_found;
+}
+
+InputFile& open_file(uint8_t channel) {
+    if (file.mode != input_mode || file.channel != channel) raise_error(error_bad_channel, place_input);
+    return file;
+}
+
+int16_t take_byte(InputFile& f) {
+    if (!f.data_remains) return no_byte;
+    if (f.position == f.fill) {
+        DosRequest in{};
+        DosReply out;
+        in.ah = dos_read;
+        in.bx = f.handle;
+        in.cx = f.block_size;
+        in.ds = data_segment();
+        in.dx = buffer_offset(f.buffer, f.block_size);
+        dos_int21(in, out);
+        if (out.carry) {
+            raise_critical_error(place_input);
+            raise_error(f.device ? uint8_t{error_device_io} : denied_error(), place_input);
+        }
+        if (out.ax == 0) {
+            f.data_remains = false;
+            return no_byte;
+        }
+        f.fill = out.ax < f.block_size ? out.ax : f.block_size;
+        f.position = 0;
+    }
+    uint8_t byte = f.buffer[f.position++];
+    if (byte == end_of_file_mark && !f.device) {
+        --f.position;
+        f.data_remains = false;
+        return no_byte;
+    }
+    return byte;
+}
+
+void put_back(InputFile& f) { --f.position; }
+
+}  // namespace
+
+void forget_files() {
+    file.mode = 0;
+    name_opened = Text{nullptr, 0};
+}
+
+void open_for_input(Text name, uint8_t channel) {
+    if (file.mode == input_mode) raise_error(error_channel_open, place_input);
+    name_opened = name;
+
+    // DOS itself takes a name without drive or directory as one in the
+    // current directory of the current drive.
+    static char path[128];
+    uint16_t length = name.length < sizeof path - 1 ? name.length : sizeof path - 1;
+    for (uint16_t i = 0; i < length; ++i) path[i] = static_cast<char>(name.bytes[i]);
+    path[length] = 0;
+
+    DosRequest in{};
+    DosReply out;
+    in.ah = dos_open;
+    in.al = open_read_only;
+    in.ds = data_segment();
+    in.dx = buffer_offset(path, static_cast<uint16_t>(length + 1));
+    dos_int21(in, out);
+    if (out.carry) {
+        raise_critical_error(place_input);
+        raise_error(open_error(out.ax), place_input);
+    }
+
+    file.channel = channel;
+    file.mode = input_mode;
+    file.handle = out.ax;
+    DosReply info = request(dos_ioctl, 0x00, file.handle);
+    file.device = !info.carry && (info.dx & device_bit);
+    if (file.device) {
+        DosRequest raw{};
+        raw.ah = dos_ioctl;
+        raw.al = 0x01;
+        raw.bx = file.handle;
+        raw.dx = static_cast<uint16_t>((info.dx & 0x00FF) | raw_mode_bit);  // DH must be 0
+        dos_int21(raw, out);
+    }
+    file.block_size = file.device ? 1 : input_block_size;
+    file.fill = 0;
+    file.position = 0;
+    file.data_remains = true;
+}
+
+Text read_line(uint8_t channel) {
+    InputFile& f = open_file(channel);
+    int16_t byte = take_byte(f);
+    if (byte == no_byte) raise_error(error_past_end, place_input);
+    begin_line();
+    for (; byte != no_byte; byte = take_byte(f)) {
+        if (byte == carriage_return) {
+            int16_t next = take_byte(f);
+            if (next != no_byte && next != line_feed) put_back(f);
+            break;
+        }
+        if (byte == nul) continue;
+        if (byte == line_feed) {
+            // The LF bytes of a run and the byte after them are all data.
+            do {
+                add_to_line(line_feed);
+                byte = take_byte(f);
+            } while (byte == line_feed);
+            if (byte == no_byte) break;
+            if (byte != nul) add_to_line(static_cast<uint8_t>(byte));
+            continue;
+        }
+        add_to_line(static_cast<uint8_t>(byte));
+    }
+    return finished_line();
+}
+
+bool at_end(uint8_t channel) {
+    InputFile& f = open_file(channel);
+    if (!f.data_remains) return true;
+    if (take_byte(f) == no_byte) return true;
+    put_back(f);
+    return false;
+}
+
+void close_files() {
+    if (file.mode != input_mode) return;
+    file.mode = 0;
+    request(dos_close, 0, file.handle);
+}
+
+Text input_file_name() { return name_opened; }

@@ -1,0 +1,30 @@
+// Printing: the output route, the item-fit rule, texts and numbers, and the
+// line on standard error that tells a failed run.
+#pragma once
+#include <stdint.h>
+
+#include "errors.h"
+#include "single.h"
+#include "text.h"
+
+enum Route : uint8_t {
+    route_screen,           // straight onto the text screen
+    route_standard_output,  // through DOS, a byte per request on handle 1
+};
+
+// Chooses the route once, at the start of the run (function 44h/00h on
+// handle 1), and takes the screen's width and, on the screen, its cursor.
+void choose_route();
+Route output_route();
+uint16_t output_column();  // where the next character goes, from 1
+
+// The text, preceded by a line end when it does not fit the room left on
+// the line, then a line end when asked.
+void print_text(Text text, bool with_line_end);
+
+// The number's list form as one item, then a line end.
+void print_number(Single value);
+
+// "logsift: NAME: WHAT (error N)" on standard error, NAME being the input
+// file or standard output.
+void report_error(uint16_t number, ErrorPlace place);
