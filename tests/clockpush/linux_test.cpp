@@ -1,0 +1,242 @@
+// The clockpush program on Linux over a simulated workstation: the shared
+// scenarios, bad workstation files, the examples with running clocks, and
+// the key read at a real terminal.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "scenarios.h"
+#include "support.h"
+
+using namespace clockpush_scenarios;
+
+namespace {
+
+const std::string clockpush = CLOCKPUSH_EXE;
+
+// The value of key in a workstation file, if the file has the key.
+std::optional<std::string> file_value(const std::string& text, const std::string& key) {
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        std::string name = line.substr(first, eq - first);
+        name.erase(name.find_last_not_of(" \t") + 1);
+        if (name != key) continue;
+        std::string value = line.substr(eq + 1);
+        value.erase(0, value.find_first_not_of(" \t"));
+        value.erase(value.find_last_not_of(" \t\r") + 1);
+        return value;
+    }
+    return std::nullopt;
+}
+
+struct Ran {
+    support::RunResult result;
+    std::string file;  // the workstation file after the run
+};
+
+Ran run_on(const std::string& workstation, const char* option, const std::string& keys) {
+    std::string dir = support::make_temp_dir();
+    std::string path = dir + "/ws.netsim";
+    support::write_file(path, workstation);
+    support::RunOptions options;
+    options.env = {{"NETSIM", path}};
+    options.input = keys;
+    options.feed_input = true;
+    std::vector<std::string> args;
+    if (option) args.push_back(option);
+    Ran ran{support::run(clockpush, args, options), support::read_file(path)};
+    return ran;
+}
+
+class Scenarios : public ::testing::TestWithParam<Scenario> {};
+
+TEST_P(Scenarios, OutputExitCodeAndWorkstation) {
+    const Scenario& s = GetParam();
+    Ran ran = run_on(s.workstation, s.option, s.keys);
+    EXPECT_EQ(ran.result.out, s.out);
+    EXPECT_EQ(ran.result.err, "");
+    EXPECT_EQ(ran.result.code, s.code);
+    for (const FileKey& k : s.after) {
+        SCOPED_TRACE(k.key);
+        std::optional<std::string> value = file_value(ran.file, k.key);
+        if (k.value)
+            EXPECT_EQ(value.value_or("(missing)"), k.value) << ran.file;
+        else
+            EXPECT_FALSE(value) << ran.file;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Linux, Scenarios, ::testing::ValuesIn(scenarios()),
+                         [](const ::testing::TestParamInfo<Scenario>& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                             return name;
+                         });
+
+TEST(Workstation, BadFileStopsTheRunBeforeIt) {
+    struct Case {
+        std::string text;
+        std::string message;  // part of what standard error says
+    };
+    const Case cases[] = {
+        {"shell = loaded\nno_such_key = 1\n", "line 2"},
+        {"shell = loaded\nshell = absent\n", "line 2"},
+        {"dos_version = six\n", "line 1"},
+        {"shell = loaded\nserver_offset = 5\nserver_clock = 1995-03-14 09:05:07\n", "ws.netsim"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Ran ran = run_on(c.text, nullptr, "");
+        EXPECT_EQ(ran.result.code, 8);
+        EXPECT_EQ(ran.result.out, "");
+        EXPECT_NE(ran.result.err.find(c.message), std::string::npos) << ran.result.err;
+        EXPECT_EQ(ran.file, c.text);  // nothing was asked, nothing recorded
+    }
+}
+
+TEST(Workstation, MissingFileStopsTheRun) {
+    support::RunOptions options;
+    options.env = {{"NETSIM", support::make_temp_dir() + "/none.netsim"}};
+    support::RunResult r = support::run(clockpush, {}, options);
+    EXPECT_EQ(r.code, 8);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("none.netsim"), std::string::npos) << r.err;
+}
+
+TEST(Workstation, NoFileMeansNoShell) {
+    support::RunOptions options;
+    options.unset = {"NETSIM"};
+    support::RunResult r = support::run(clockpush, {}, options);
+    EXPECT_EQ(r.out, banner + no_shell);
+    EXPECT_EQ(r.code, 2);
+}
+
+// The examples, whose server clocks run with the PC's: after the set the
+// server reads the PC's time (to within the second that may tick meanwhile).
+std::string example(const char* name) {
+    return support::read_file(std::string(EXAMPLES_DIR) + "/" + name);
+}
+
+void expect_server_now_agrees(const std::string& file) {
+    std::optional<std::string> offset = file_value(file, "server_offset");
+    ASSERT_TRUE(offset) << file;
+    int seconds = std::atoi(offset->c_str());
+    EXPECT_LE(std::abs(seconds), 1) << file;
+}
+
+TEST(Examples, ServerBehindIsSet) {
+    Ran ran = run_on(example("workstation.netsim"), nullptr, "");
+    EXPECT_EQ(ran.result.code, 0) << ran.result.err;
+    EXPECT_EQ(ran.result.out.rfind(banner + headers, 0), 0u) << ran.result.out;
+    EXPECT_NE(ran.result.out.find(status_line(successful)), std::string::npos);
+    EXPECT_EQ(file_value(ran.file, "sets").value_or(""), "1");
+    expect_server_now_agrees(ran.file);
+}
+
+TEST(Examples, ServerAheadAsksFirst) {
+    Ran cancelled = run_on(example("server-ahead.netsim"), "/b", "q");
+    EXPECT_EQ(cancelled.result.code, 2);
+    EXPECT_NE(cancelled.result.out.find(warning), std::string::npos) << cancelled.result.out;
+    EXPECT_EQ(file_value(cancelled.file, "sets").value_or("0"), "0");
+    EXPECT_EQ(file_value(cancelled.file, "server_offset").value_or(""), "300");
+
+    Ran set = run_on(example("server-ahead.netsim"), "/b", " ");
+    EXPECT_EQ(set.result.code, 0);
+    EXPECT_EQ(file_value(set.file, "sets").value_or(""), "1");
+    expect_server_now_agrees(set.file);
+}
+
+// At a terminal: the prompt is on the screen before the wait, the key is
+// not echoed, and the terminal is left in the state it was found in.
+std::string file_or_empty(const std::string& path) {
+    return access(path.c_str(), R_OK) == 0 ? support::read_file(path) : "";
+}
+
+class Terminal : public ::testing::Test {
+protected:
+    std::string dir, socket;
+
+    void SetUp() override {
+        if (support::run("/bin/sh", {"-c", "command -v tmux"}).code != 0) {
+            if (std::getenv("CI")) FAIL() << "tmux is missing";
+            GTEST_SKIP() << "tmux is not installed";
+        }
+        dir = support::make_temp_dir();
+        socket = dir + "/tmux.sock";
+    }
+    void TearDown() override {
+        if (!socket.empty()) tmux({"kill-server"});
+    }
+    support::RunResult tmux(std::vector<std::string> args) {
+        args.insert(args.begin(), {"-S", socket});
+        return support::run("tmux", args);
+    }
+    std::string screen() { return tmux({"capture-pane", "-p", "-t", "run"}).out; }
+
+    bool wait_for(const std::function<bool()>& ready) {
+        for (int i = 0; i < 200; ++i) {
+            if (ready()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    // Runs clockpush /b on the terminal, answers the prompt with key, and
+    // returns the exit code; the screen is left in shown.
+    int run_at_terminal(const std::string& key, std::string& shown, std::string& before,
+                        std::string& after) {
+        support::write_file(dir + "/ws.netsim", fs1(ahead));
+        std::string script = "cd '" + dir + "'; stty -g > before; NETSIM=ws.netsim '" + clockpush +
+                             "' /b; echo $? > code; stty -g > after; sleep 60";
+        support::write_file(dir + "/run.sh", script);
+        EXPECT_EQ(tmux({"new-session", "-d", "-s", "run", "-x", "100", "-y", "50", "sh " + dir + "/run.sh"})
+                      .code,
+                  0);
+        EXPECT_TRUE(wait_for([&] { return screen().find("any other key to cancel....") != std::string::npos; }))
+            << screen();
+        tmux({"send-keys", "-t", "run", "-l", key});
+        bool done = wait_for([&] { return !file_or_empty(dir + "/after").empty(); });
+        EXPECT_TRUE(done) << screen();
+        shown = screen();
+        before = file_or_empty(dir + "/before");
+        after = file_or_empty(dir + "/after");
+        return std::atoi(file_or_empty(dir + "/code").c_str());
+    }
+};
+
+TEST_F(Terminal, OtherKeyCancelsWithoutEcho) {
+    std::string shown, before, after;
+    EXPECT_EQ(run_at_terminal("x", shown, before, after), 2);
+    size_t prompt = shown.find("any other key to cancel....");
+    ASSERT_NE(prompt, std::string::npos) << shown;
+    EXPECT_EQ(shown.find('x', prompt), std::string::npos) << shown;  // the key was not echoed
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(Terminal, SpaceSets) {
+    std::string shown, before, after;
+    EXPECT_EQ(run_at_terminal(" ", shown, before, after), 0);
+    EXPECT_NE(shown.find("'95 09:05:09 250"), std::string::npos) << shown;  // the second table
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(file_value(support::read_file(dir + "/ws.netsim"), "sets").value_or(""), "1");
+}
+
+}  // namespace

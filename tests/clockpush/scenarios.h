@@ -1,0 +1,152 @@
+// Whole runs of clockpush on a simulated workstation: the workstation file,
+// the option word, the keys typed, and what must come of it. The Linux
+// tests run each through the clockpush program; the same table serves a run
+// of CLOCKPSH.COM under NETSIM.COM.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace clockpush_scenarios {
+
+// A key of the workstation file after the run, and its value; a null value
+// means the key must not be there.
+struct FileKey {
+    const char* key;
+    const char* value;
+};
+
+struct Scenario {
+    const char* name;
+    std::string workstation;  // the file's text
+    const char* option;       // the one argument word, or nullptr for none
+    std::string keys;         // standard input; empty: end of input at once
+    std::string out;          // standard output, with "\n" line ends
+    int code;
+    std::vector<FileKey> after;
+};
+
+const std::string banner = " clockpush - sets the file server's date and time from this PC's clock\n";
+const std::string usage =
+    " Usage clockpush /[options] \n"
+    "                i=invisible - program produces no output \n"
+    "                b=backjump  - program checks for server time leaping backwards \n";
+const std::string no_shell = " Please load NETx or VLM's\n";
+const std::string not_logged_in = " You must be logged in to use hourmark\n";
+const std::string warning =
+    "\n Warning this brackwell will cause the servers \n"
+    " time to jump backwards press space to call  \n"
+    " any other key to cancel....\n";
+const std::string headers =
+    "                                                                     Max   Curr\n"
+    "Server                  Level Date                          Time     Conns Conns\n";
+
+const std::string successful = "Time Change Successful";
+const std::string refused = "No Operator Privelege - Time Change Unsuccessful";
+
+inline std::string status_line(const std::string& status) {
+    return " " + status + std::string(80 - status.size(), ' ') + "\n";
+}
+
+// The first worked example: DOS 6.20, Tuesday 14 March 1995 09:05:09 on the
+// PC; FS1, NetWare 3.12, 250 and 12 connections.
+inline std::string fs1(const std::string& more, const char* shell = "loaded") {
+    return "dos_version = 6.20\n"
+           "pc_clock = 1995-03-14 09:05:09.00\n"
+           "shell = " + std::string(shell) + "\n"
+           "server_name = FS1\n"
+           "version = 3\n"
+           "subversion = 12\n"
+           "max_connections = 250\n"
+           "connections_in_use = 12\n"
+           "sets = 0\n" + more;
+}
+
+const std::string pc_1995 = "Your PC                 6.20  Tuesday     14 March      '95 09:05:09 \n";
+
+// The table for fs1 with the server's time of day and the status text.
+inline std::string fs1_report(const std::string& server_time, const std::string& status) {
+    return headers + pc_1995 + "FS1                     3.12  Tuesday     14 March      '95 " + server_time +
+           " 250   12   \n" + status_line(status);
+}
+
+// The server's clock, frozen.
+const std::string behind = "server_clock = 1995-03-14 09:05:07\n";  // two seconds behind
+const std::string ahead = "server_clock = 1995-03-14 09:05:20\n";   // eleven seconds ahead
+const std::string agreed = "server_clock = 1995-03-14 09:05:09\n";
+
+const char* const direct = "E3:46 F0:01 E3:11 E7 E7 E3:C8 E7 E7 E3:CA";
+const char* const direct_agreed = "E3:46 F0:01 E3:11 E7 E7 E3:C8 E7 E7";
+const char* const warned = "E3:46 F0:01 E3:11 E7 E7 E7";
+const char* const warned_and_set = "E3:46 F0:01 E3:11 E7 E7 E7 E7 E3:CA E7";
+const char* const packet_0909 = "07 00 CA 5F 03 0E 09 05 09";  // the PC's 14 March 1995 09:05:09
+
+inline std::vector<Scenario> scenarios() {
+    return {
+        {"first worked example", fs1(behind), nullptr, "", banner + fs1_report("09:05:07", successful), 0,
+         {{"requests", direct}, {"sets", "1"}, {"last_set", packet_0909},
+          {"server_clock", "1995-03-14 09:05:09"}}},
+        {"second worked example, direct",
+         "dos_version = 5.0\n"
+         "pc_clock = 1996-05-05 00:00:03.00\n"
+         "shell = loaded\n"
+         "server_name = FS1\n"
+         "version = 2\n"
+         "subversion = 2\n"
+         "max_connections = 100\n"
+         "connections_in_use = 1\n"
+         "server_clock = 1996-05-05 00:00:01\n",
+         nullptr, "",
+         banner + headers +
+             "Your PC                 5.00  Sunday      5  May        '96 00:00:03 \n"
+             "FS1                     2.2   Sunday      5  May        '96 00:00:01 100   1    \n" +
+             status_line(successful),
+         0, {{"sets", "1"}, {"last_set", "07 00 CA 60 05 05 00 00 03"}}},
+        {"server behind, backjump check", fs1(behind), "/b", "", banner + fs1_report("09:05:07", successful),
+         0, {{"requests", direct}, {"sets", "1"}}},
+        {"server behind, invisible", fs1(behind), "/i", "", "", 0,
+         {{"requests", direct}, {"sets", "1"}, {"last_set", packet_0909}}},
+        {"clocks agree", fs1(agreed), nullptr, "", banner + fs1_report("09:05:09", successful), 0,
+         {{"requests", direct_agreed}, {"sets", "0"}, {"last_set", nullptr}}},
+        {"clocks agree, invisible", fs1(agreed), "/i", "", "", 0,
+         {{"requests", direct_agreed}, {"sets", "0"}}},
+        {"no console rights", fs1(behind + "console_operator = no\n"), nullptr, "",
+         banner + fs1_report("09:05:07", refused), 1,
+         {{"requests", direct}, {"sets", "1"}, {"server_clock", "1995-03-14 09:05:07"}}},
+        {"no console rights, invisible", fs1(behind + "console_operator = no\n"), "/i", "", "", 1,
+         {{"requests", direct}, {"sets", "1"}, {"server_clock", "1995-03-14 09:05:07"}}},
+        {"set refused", fs1(behind + "set_result = 0xC6\n"), nullptr, "",
+         banner + fs1_report("09:05:07", successful), 1,
+         {{"requests", direct}, {"sets", "1"}, {"server_clock", "1995-03-14 09:05:07"}}},
+        {"set refused, invisible", fs1(behind + "set_result = 0xC6\n"), "/i", "", "", 1,
+         {{"requests", direct}, {"sets", "1"}}},
+        {"warning, space", fs1(ahead), "/b", " ",
+         banner + fs1_report("09:05:20", "Warning") + warning + fs1_report("09:05:09", successful), 0,
+         {{"requests", warned_and_set}, {"sets", "1"}, {"last_set", packet_0909},
+          {"server_clock", "1995-03-14 09:05:09"}}},
+        {"warning, space, refused", fs1(ahead + "console_operator = no\n"), "/b", " ",
+         banner + fs1_report("09:05:20", "Warning") + warning + fs1_report("09:05:20", refused), 1,
+         {{"requests", warned_and_set}, {"sets", "1"}, {"server_clock", "1995-03-14 09:05:20"}}},
+        {"warning, another key", fs1(ahead), "/b", "n",
+         banner + fs1_report("09:05:20", "Warning") + warning, 2,
+         {{"requests", warned}, {"sets", "0"}, {"server_clock", "1995-03-14 09:05:20"}}},
+        {"warning, end of input", fs1(ahead), "/B", "",
+         banner + fs1_report("09:05:20", "Warning") + warning, 2, {{"requests", warned}, {"sets", "0"}}},
+        {"server ahead, invisible sets without asking", fs1(ahead), "/i", "", "", 0,
+         {{"requests", direct}, {"sets", "1"}, {"server_clock", "1995-03-14 09:05:09"}}},
+        {"server ahead, no option", fs1(ahead), nullptr, "", banner + fs1_report("09:05:20", successful), 0,
+         {{"requests", direct}, {"sets", "1"}}},
+        {"no shell", fs1(behind, "absent"), nullptr, "", banner + no_shell, 2,
+         {{"requests", nullptr}, {"sets", "0"}}},
+        {"no shell, invisible", fs1(behind, "absent"), "/i", "", "", 2,
+         {{"requests", nullptr}, {"sets", "0"}}},
+        {"not logged in", fs1(behind + "access_level = 0\n"), nullptr, "", banner + not_logged_in, 3,
+         {{"requests", "E3:46"}, {"sets", "0"}}},
+        {"not logged in, invisible", fs1(behind + "access_level = 0\n"), "/i", "", "", 3,
+         {{"requests", "E3:46"}, {"sets", "0"}}},
+        {"usage", fs1(behind), "/x", "", usage, 4, {{"requests", nullptr}, {"sets", "0"}}},
+        {"usage, with i in the word", fs1(behind), "/i/b", "", usage, 4, {{"requests", nullptr}}},
+    };
+}
+
+}  // namespace clockpush_scenarios
