@@ -815,7 +815,7 @@ void write_changed_line(Writer& w, const Workstation& ws, uint8_t key, const Lin
         Span value{equals + 1, whole.end};
         skip_blanks(value);
         write(w, whole.p, static_cast<uint16_t>(value.p - whole.p));
-        if (value.p == equals + 1) write(w, " ");
+        if (value.p == equals + 1 && value.p == value.end) write(w, " ");  // it was "key="
     } else {
         write(w, key_names[key]);
         write(w, " = ");

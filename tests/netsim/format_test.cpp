@@ -1,0 +1,200 @@
+// Writing the workstation file back: kept lines, changed values in place,
+// new keys at the end, and a text that reads back to the same state.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim_host.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class NetsimFormat : public ::testing::Test {
+protected:
+    void SetUp() override { sim::reset(); }
+    void load(const std::string& text) { sim::parse(text, *ws); }
+    void request(const Bytes& packet) { sim::send(*ws, sim::e3_request(packet, {5, 0, 0, 0, 0, 0, 0})); }
+    void set(uint8_t yy, uint8_t mo, uint8_t dd, uint8_t hh, uint8_t mi, uint8_t ss) {
+        request({7, 0, 0xCA, yy, mo, dd, hh, mi, ss});
+    }
+    void read_server_clock() {
+        DosRequest in{};
+        in.ah = 0xE7;
+        in.ds = sim::data_seg;
+        in.dx = 0x0400;
+        sim::send(*ws, in);
+    }
+
+    std::unique_ptr<Workstation> ws = std::make_unique<Workstation>();
+};
+
+// Everything that a file can say, compared field by field.
+void expect_same_state(const Workstation& a, const Workstation& b) {
+    EXPECT_EQ(a.dos_major, b.dos_major);
+    EXPECT_EQ(a.dos_minor, b.dos_minor);
+    EXPECT_EQ(std::memcmp(&a.pc_clock, &b.pc_clock, sizeof a.pc_clock), 0);
+    EXPECT_EQ(a.shell_loaded, b.shell_loaded);
+    EXPECT_EQ(a.connection_id, b.connection_id);
+    EXPECT_EQ(a.access_result, b.access_result);
+    EXPECT_EQ(a.object_id, b.object_id);
+    EXPECT_EQ(a.access_level, b.access_level);
+    EXPECT_EQ(a.server_info_result, b.server_info_result);
+    EXPECT_STREQ(a.server_name, b.server_name);
+    EXPECT_EQ(a.version, b.version);
+    EXPECT_EQ(a.subversion, b.subversion);
+    EXPECT_EQ(a.max_connections, b.max_connections);
+    EXPECT_EQ(a.connections_in_use, b.connections_in_use);
+    EXPECT_EQ(a.console_operator, b.console_operator);
+    EXPECT_EQ(a.set_result_auto, b.set_result_auto);
+    EXPECT_EQ(a.set_result, b.set_result);
+    EXPECT_EQ(a.clock_kind, b.clock_kind);
+    if (a.clock_kind == server_clock_frozen)
+        EXPECT_EQ(std::memcmp(&a.server_clock, &b.server_clock, sizeof a.server_clock), 0);
+    if (a.clock_kind == server_clock_running) EXPECT_EQ(a.server_offset, b.server_offset);
+    if (a.clock_kind == server_clock_raw)
+        EXPECT_EQ(std::memcmp(a.server_clock_bytes, b.server_clock_bytes, 7), 0);
+    EXPECT_EQ(a.sets, b.sets);
+    EXPECT_EQ(Bytes(a.last_set, a.last_set + a.last_set_length), Bytes(b.last_set, b.last_set + b.last_set_length));
+    EXPECT_EQ(Bytes(a.requests, a.requests + a.request_count), Bytes(b.requests, b.requests + b.request_count));
+}
+
+void expect_reads_back(const Workstation& ws) {
+    std::string text = sim::format(ws);
+    auto again = std::make_unique<Workstation>();
+    sim::parse(text, *again);
+    expect_same_state(ws, *again);
+}
+
+TEST_F(NetsimFormat, UnchangedFileComesBackByteForByte) {
+    const std::string texts[] = {
+        "# a comment\n\n  shell=loaded  \nobject_id = 0x00000001\r\nserver_name =  A  B \n# end",
+        "",
+        "sets = 3\nlast_set = 07 00 CA 5F 03 0E 09 05 07\nrequests = E3:CA\n",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        load(text);
+        static char out[netsim_text_size];
+        uint16_t n = netsim_format(*ws, out, sizeof out);
+        EXPECT_EQ(std::string(out, n), text);
+    }
+}
+
+TEST_F(NetsimFormat, ChangedValuesInPlaceNewKeysAtTheEnd) {
+    load("# FS1, frozen\n"
+         "shell = loaded\n"
+         "\n"
+         "sets=41\n"
+         "server_clock =   1995-03-14 09:05:07\n"
+         "# the last line\n"
+         "max_connections = 0xFA\n");
+    set(95, 3, 14, 9, 5, 9);
+    EXPECT_EQ(sim::format(*ws),
+              "# FS1, frozen\n"
+              "shell = loaded\n"
+              "\n"
+              "sets=42\n"
+              "server_clock =   1995-03-14 09:05:09\n"
+              "# the last line\n"
+              "max_connections = 0xFA\n"
+              "last_set = 07 00 CA 5F 03 0E 09 05 09\n"
+              "requests = E3:CA\n");
+}
+
+TEST_F(NetsimFormat, KeepsCrlfLineEndsAndClosesAnOpenLastLine) {
+    load("shell = loaded\r\nrequests = E7\r\n# no line end");
+    read_server_clock();
+    request({1, 0, 0x46});
+    EXPECT_EQ(sim::format(*ws), "shell = loaded\r\nrequests = E7 E7 E3:46\r\n# no line end");
+
+    load("shell = loaded\r\n# no line end");
+    read_server_clock();
+    EXPECT_EQ(sim::format(*ws), "shell = loaded\r\n# no line end\r\nrequests = E7\r\n");
+
+    load("shell = loaded");
+    set(95, 3, 14, 9, 5, 9);
+    EXPECT_EQ(sim::format(*ws),
+              "shell = loaded\n"
+              "server_offset = " + std::to_string(ws->server_offset) + "\n"
+              "sets = 1\n"
+              "last_set = 07 00 CA 5F 03 0E 09 05 09\n"
+              "requests = E3:CA\n");
+}
+
+TEST_F(NetsimFormat, EmptyValueLinesGetTheirValue) {
+    load("shell = loaded\nrequests =\nlast_set=\n");
+    set(95, 3, 14, 9, 5, 9);
+    std::string text = sim::format(*ws);
+    EXPECT_NE(text.find("\nrequests = E3:CA\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nlast_set= 07 00 CA"), std::string::npos) << text;
+}
+
+TEST_F(NetsimFormat, RawClockLineBecomesTheServerClockLine) {
+    load("shell = loaded\n  server_clock_bytes = 95 13 32 25 61 61 9\n# after\n");
+    set(95, 3, 14, 9, 5, 9);
+    std::string text = sim::format(*ws);
+    EXPECT_EQ(text,
+              "shell = loaded\n"
+              "server_clock = 1995-03-14 09:05:09\n"
+              "# after\n"
+              "sets = 1\n"
+              "last_set = 07 00 CA 5F 03 0E 09 05 09\n"
+              "requests = E3:CA\n");
+    expect_reads_back(*ws);
+}
+
+TEST_F(NetsimFormat, RoundTripsAfterRequests) {
+    const char* files[] = {
+        "shell = loaded\ndos_version = 6.20\npc_clock = 1995-03-14 09:05:09.00\nserver_clock = 1995-03-14 09:05:07\n",
+        "shell = loaded\nserver_offset = -7\nconsole_operator = no\nset_result = 0\nserver_name =\n",
+        "shell = loaded\nserver_clock_bytes = 1 2 3 4 5 6 7\nobject_id = 0xFFFFFFFF\nsets = 4294967294\n",
+        "shell = loaded\nconnection_id = 0\n",
+    };
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        sim::reset();
+        load(file);
+        request({1, 0, 0x46});
+        request({1, 0, 0x11});
+        read_server_clock();
+        set(99, 12, 31, 23, 59, 59);
+        set(0, 1, 1, 0, 0, 0);
+        request({1, 0, 0xC8});
+        expect_reads_back(*ws);
+    }
+}
+
+// Far behind the PC's clock: an offset below every 32-bit count still reads back.
+TEST_F(NetsimFormat, NegativeOffsetsRoundTrip) {
+    sim::machine().clock = PcClock{2099, 12, 31, 4, 23, 59, 59, 0};
+    load("shell = loaded\n");
+    set(80, 1, 1, 0, 0, 0);
+    expect_reads_back(*ws);
+    set(79, 1, 1, 0, 0, 0);
+    EXPECT_LT(ws->server_offset, 0);
+    expect_reads_back(*ws);
+}
+
+TEST_F(NetsimFormat, ZeroWhenTheTextDoesNotFit) {
+    load("shell = loaded\n");
+    set(95, 3, 14, 9, 5, 9);
+    std::string whole = sim::format(*ws);
+    static char out[netsim_text_size];
+    EXPECT_EQ(netsim_format(*ws, out, static_cast<uint16_t>(whole.size())), whole.size());
+    EXPECT_EQ(netsim_format(*ws, out, static_cast<uint16_t>(whole.size() - 1)), 0);
+}
+
+// More requests than any file can list: the state cannot be written.
+TEST_F(NetsimFormat, TooManyRequestsCannotBeWritten) {
+    load("shell = loaded\n");
+    for (uint16_t i = 0; i <= netsim_request_capacity; ++i) read_server_clock();
+    EXPECT_TRUE(ws->requests_overflowed);
+    static char out[netsim_text_size];
+    EXPECT_EQ(netsim_format(*ws, out, sizeof out), 0);
+}
+
+}  // namespace
