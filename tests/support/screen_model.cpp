@@ -1,0 +1,67 @@
+#include "screen_model.h"
+
+namespace support {
+
+namespace {
+
+enum : unsigned char {
+    bell = 0x07, tab = 0x09, line_feed = 0x0A, home = 0x0B, form_feed = 0x0C,
+    carriage_return = 0x0D, right = 0x1C, left = 0x1D, up = 0x1E, down = 0x1F,
+};
+
+}  // namespace
+
+ScreenModel::ScreenModel(int rows_, int cols_, int row_, int col_, const std::string& bottom)
+    : rows(rows_), cols(cols_), cells(rows_, std::string(cols_, ' ')), row(row_), col(col_) {
+    std::string last = bottom;
+    last.resize(cols, ' ');
+    cells[rows - 1] = last;
+    // A cursor on the bottom row moves up into the area, which scrolls first.
+    if (row > rows - 2) {
+        cells.erase(cells.begin());
+        cells.insert(cells.begin() + (rows - 2), std::string(cols, ' '));
+        row = rows - 2;
+    }
+}
+
+void ScreenModel::write(const std::string& bytes) {
+    int area_bottom = rows - 2;
+    auto new_row = [&] {
+        col = 0;
+        if (row < area_bottom) {
+            ++row;
+        } else {
+            cells.erase(cells.begin());
+            cells.insert(cells.begin() + area_bottom, std::string(cols, ' '));
+        }
+    };
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        unsigned char b = static_cast<unsigned char>(bytes[i]);
+        switch (b) {
+        case bell: break;
+        case tab: col = std::min((col / 8 + 1) * 8, cols); break;
+        case carriage_return:
+            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;  // DOS's line end
+            new_row();
+            break;
+        case line_feed: new_row(); break;
+        case home: row = col = 0; break;
+        case form_feed:
+            for (int r = 0; r <= area_bottom; ++r) cells[r] = std::string(cols, ' ');
+            row = col = 0;
+            break;
+        case right: if (col + 1 < cols) ++col; break;
+        case left:
+            if (col >= cols) col = cols - 1;
+            if (col > 0) --col;
+            break;
+        case up: if (row > 0) --row; break;
+        case down: if (row < area_bottom) ++row; break;
+        default:
+            if (col >= cols) new_row();
+            cells[row][col++] = static_cast<char>(b);
+        }
+    }
+}
+
+}  // namespace support
