@@ -1,0 +1,302 @@
+// The simulated workstation on Linux, end to end through the DOS
+// personality's INT 21h: the file named by NETSIM, its errors, the
+// transaction that every shell request makes on it, and two runs at once.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <dirent.h>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "dos.h"
+#include "netsim.h"
+#include "support.h"
+#include "workstation.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// One request as a program makes it: buffers of its own addressed through
+// data_segment and buffer_offset.
+struct Program {
+    uint8_t packet[16];
+    uint8_t reply[130];
+    uint8_t clock[7];
+
+    DosReply call(uint8_t ah, uint8_t al = 0) {
+        DosRequest in{};
+        in.ah = ah;
+        in.al = al;
+        DosReply out{};
+        dos_int21(in, out);
+        return out;
+    }
+    DosReply e3(const Bytes& request, const Bytes& preset) {
+        std::copy(request.begin(), request.end(), packet);
+        std::copy(preset.begin(), preset.end(), reply);
+        DosRequest in{};
+        in.ah = 0xE3;
+        in.ds = in.es = data_segment();
+        in.si = buffer_offset(packet, sizeof packet);
+        in.di = buffer_offset(reply, sizeof reply);
+        DosReply out{};
+        dos_int21(in, out);
+        return out;
+    }
+    DosReply server_clock() {
+        DosRequest in{};
+        in.ah = 0xE7;
+        in.ds = data_segment();
+        in.dx = buffer_offset(clock, sizeof clock);
+        DosReply out{};
+        dos_int21(in, out);
+        return out;
+    }
+    DosReply set(uint8_t yy, uint8_t mo, uint8_t dd, uint8_t hh, uint8_t mi, uint8_t ss) {
+        return e3({7, 0, 0xCA, yy, mo, dd, hh, mi, ss}, {0, 0});
+    }
+};
+
+class Workstation_ : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = support::make_temp_dir();
+        path = dir + "/ws.txt";
+    }
+    void start_with(const std::string& text) {
+        support::write_file(path, text);
+        setenv("NETSIM", path.c_str(), 1);
+        workstation_start();
+    }
+    std::vector<std::string> directory() const {
+        std::vector<std::string> names;
+        DIR* d = opendir(dir.c_str());
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.') names.push_back(e->d_name);
+        closedir(d);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string dir, path;
+    Program program;
+};
+
+TEST_F(Workstation_, WithoutFileDos500HostClockNoShell) {
+    unsetenv("NETSIM");
+    workstation_start();
+    EXPECT_EQ(program.call(0x30, 0x01).ax, 0x0005);
+
+    time_t before = time(nullptr);
+    DosReply date = program.call(0x2A);
+    DosReply time_of_day = program.call(0x2C);
+    time_t after = time(nullptr);
+    std::tm t;
+    localtime_r(&before, &t);
+    if (before / 60 == after / 60) {  // the minute did not turn meanwhile
+        EXPECT_EQ(date.cx, t.tm_year + 1900);
+        EXPECT_EQ(date.dx, make_word(static_cast<uint8_t>(t.tm_mon + 1), static_cast<uint8_t>(t.tm_mday)));
+        EXPECT_EQ(low_byte(date.ax), t.tm_wday);
+        EXPECT_EQ(time_of_day.cx, make_word(static_cast<uint8_t>(t.tm_hour), static_cast<uint8_t>(t.tm_min)));
+        EXPECT_LT(low_byte(time_of_day.dx), 100);
+    }
+
+    DosReply o = program.e3({1, 0, 0x46}, {5, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(o.ax, 0xE300);
+    EXPECT_EQ(Bytes(program.reply, program.reply + 7), (Bytes{5, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(program.call(0xF0, 0x01).ax, 0xF000);
+}
+
+TEST_F(Workstation_, FileFreezesThePcClockAndSetsTheVersion) {
+    start_with("dos_version = 6.22\npc_clock = 1995-03-14 09:05:09.37\n");
+    EXPECT_EQ(program.call(0x30, 0x01).ax, 0x1606);
+    DosReply date = program.call(0x2A);
+    EXPECT_EQ(date.cx, 1995);
+    EXPECT_EQ(date.dx, 0x030E);
+    EXPECT_EQ(date.ax, 0x2A02);
+    DosReply time_of_day = program.call(0x2C);
+    EXPECT_EQ(time_of_day.cx, 0x0905);
+    EXPECT_EQ(time_of_day.dx, 0x0925);
+    EXPECT_EQ(support::read_file(path), "dos_version = 6.22\npc_clock = 1995-03-14 09:05:09.37\n");
+}
+
+// A run as clockpush makes it, and the file that it leaves.
+TEST_F(Workstation_, ShellRequestsAreAnsweredAndRecordedInTheFile) {
+    start_with("# FS1, two seconds behind\n"
+               "pc_clock = 1995-03-14 09:05:09.00\n"
+               "shell = loaded\n"
+               "server_name = FS1\n"
+               "connections_in_use = 5\n"
+               "\n"
+               "server_clock = 1995-03-14 09:05:07\n");
+    DosReply o = program.e3({1, 0, 0x46}, {5, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(o.ax, 0xE300);
+    EXPECT_EQ(Bytes(program.reply, program.reply + 7), (Bytes{5, 0, 0x11, 0, 0, 0, 1}));
+    EXPECT_EQ(program.call(0xF0, 0x01).ax, 0xF001);
+    Bytes info(130, 0);
+    info[0] = 128;
+    EXPECT_EQ(program.e3({1, 0, 0x11}, info).ax, 0xE300);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(program.reply) + 2), "FS1");
+    EXPECT_EQ(Bytes(program.reply + 50, program.reply + 56), (Bytes{3, 12, 0, 250, 0, 5}));
+    program.server_clock();
+    EXPECT_EQ(Bytes(program.clock, program.clock + 7), (Bytes{95, 3, 14, 9, 5, 7, 2}));
+    EXPECT_EQ(program.e3({1, 0, 0xC8}, {0, 0}).ax, 0xE300);
+    EXPECT_EQ(program.set(95, 3, 14, 9, 5, 9).ax, 0xE300);
+    program.server_clock();
+    EXPECT_EQ(Bytes(program.clock, program.clock + 7), (Bytes{95, 3, 14, 9, 5, 9, 2}));
+
+    EXPECT_EQ(support::read_file(path),
+              "# FS1, two seconds behind\n"
+              "pc_clock = 1995-03-14 09:05:09.00\n"
+              "shell = loaded\n"
+              "server_name = FS1\n"
+              "connections_in_use = 5\n"
+              "\n"
+              "server_clock = 1995-03-14 09:05:09\n"
+              "requests = E3:46 F0:01 E3:11 E7 E3:C8 E3:CA E7\n"  // appended by the first request
+              "sets = 1\n"
+              "last_set = 07 00 CA 5F 03 0E 09 05 09\n");
+    // Nothing left beside it but the lock.
+    EXPECT_EQ(directory(), (std::vector<std::string>{"ws.txt", "ws.txt.lock"}));
+}
+
+TEST_F(Workstation_, RewriteKeepsTheFileMode) {
+    start_with("shell = loaded\n");
+    chmod(path.c_str(), 0640);
+    program.server_clock();
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// Every shell request reads the file afresh: what another run wrote counts.
+TEST_F(Workstation_, CountsGoOnFromWhatTheFileHoldsNow) {
+    start_with("shell = loaded\n");
+    support::write_file(path, "shell = loaded\nsets = 10\nrequests = E7\n");
+    program.set(95, 3, 14, 9, 5, 9);
+    std::string text = support::read_file(path);
+    EXPECT_NE(text.find("sets = 11\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("requests = E7 E3:CA\n"), std::string::npos) << text;
+}
+
+TEST_F(Workstation_, WithoutShellTheFileIsLeftAlone) {
+    const std::string text = "shell = absent\nconnection_id = 4\n";
+    start_with(text);
+    struct stat before, after;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    DosReply o = program.e3({1, 0, 0x46}, {5, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(o.ax, 0xE300);
+    EXPECT_EQ(Bytes(program.reply, program.reply + 7), (Bytes{5, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(program.call(0xF0, 0x01).ax, 0xF000);
+    program.clock[0] = 0xF6;
+    program.server_clock();
+    EXPECT_EQ(program.clock[0], 0xF6);
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_EQ(support::read_file(path), text);
+}
+
+TEST_F(Workstation_, BadOrMissingFileEndsTheRunWithItsOwnCode) {
+    struct Case {
+        std::string text;  // empty: no file at all
+        std::string message;
+    };
+    const Case cases[] = {
+        {"", path + ": cannot open the workstation file: No such file or directory\n"},
+        {"shell = loaded\nfoo = 1\n", path + ": line 2: unknown key 'foo'\n"},
+        {"\n\n\nsets = many\n", path + ": line 4: 'sets' needs a number, decimal or 0x hexadecimal\n"},
+        {std::string(netsim_text_size + 1, '#'), path + ": the file is longer than 8192 bytes\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        unlink(path.c_str());
+        if (!c.text.empty()) support::write_file(path, c.text);
+        setenv("NETSIM", path.c_str(), 1);
+        EXPECT_EXIT(workstation_start(), ::testing::ExitedWithCode(workstation_error_exit),
+                    ::testing::Eq(c.message));
+    }
+}
+
+TEST_F(Workstation_, FileSpoiledDuringTheRunEndsItAtTheNextShellRequest) {
+    start_with("shell = loaded\n");
+    support::write_file(path, "shell = loaded\nshell = absent\n");
+    EXPECT_EXIT(program.server_clock(), ::testing::ExitedWithCode(workstation_error_exit),
+                ::testing::Eq(path + ": line 2: 'shell' given twice, first on line 1\n"));
+}
+
+// Two runs hammer one file while a third reads it: every read parses, the
+// sets and the listed requests agree, and in the end every request counts.
+TEST_F(Workstation_, TwoRunsAtOnceNeverTearTheFileAndTheirCountsAddUp) {
+    constexpr int rounds = 150;
+    start_with("# shared by two runs\nshell = loaded\nserver_clock = 1995-03-14 09:05:07\n");
+
+    auto writer = [&](uint8_t second) {
+        Program p;
+        for (int i = 0; i < rounds; ++i) {
+            p.set(95, 3, 14, 9, 5, second);
+            p.server_clock();
+            if (p.call(0xF0, 0x01).ax != 0xF001) return 1;
+        }
+        return 0;
+    };
+    std::vector<pid_t> writers;
+    for (uint8_t second : {11, 22}) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) _exit(writer(second));
+        writers.push_back(pid);
+    }
+
+    pid_t reader = fork();
+    ASSERT_GE(pid_t(reader), 0);
+    if (reader == 0) {
+        auto ws = std::make_unique<Workstation>();
+        for (int reads = 0; reads < 100000; ++reads) {
+            std::string text = support::read_file(path);
+            NetsimError error;
+            if (!netsim_parse(text.data(), static_cast<uint16_t>(text.size()), *ws, error)) _exit(2);
+            uint32_t listed_sets = 0;
+            for (uint16_t i = 0; i < ws->request_count; ++i) listed_sets += ws->requests[i] == request_set_clock;
+            // Each run lists its set, then E7 and F0:01: at most two of those behind.
+            if (listed_sets != ws->sets || ws->request_count > 3 * ws->sets ||
+                ws->request_count + 4 < 3 * ws->sets)
+                _exit(3);
+            if (ws->sets == 2 * rounds) _exit(0);
+        }
+        _exit(4);
+    }
+
+    for (pid_t pid : writers) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(reader, &status, 0), reader);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: a torn file, 3: counts that disagree, 4: never complete";
+
+    std::string text = support::read_file(path);
+    auto ws = std::make_unique<Workstation>();
+    NetsimError error;
+    ASSERT_TRUE(netsim_parse(text.data(), static_cast<uint16_t>(text.size()), *ws, error)) << error.what;
+    EXPECT_EQ(ws->sets, 2u * rounds);
+    EXPECT_EQ(ws->request_count, 6 * rounds);
+    EXPECT_EQ(text.rfind("# shared by two runs\nshell = loaded\nserver_clock = 1995-03-14 09:05:", 0), 0u);
+    EXPECT_TRUE(ws->server_clock.second == 11 || ws->server_clock.second == 22);
+    EXPECT_EQ(directory(), (std::vector<std::string>{"ws.txt", "ws.txt.lock"}));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
