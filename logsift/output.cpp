@@ -223,10 +223,12 @@ void print_number(Single value) {
 void report_error(uint16_t number, ErrorPlace place) {
     static Line line;
     line.length = 0;
+    Text name = place == place_output ? literal("standard output") : input_file_name();
     line.put_text("logsift: ");
-    if (place == place_output) line.put_text("standard output");
-    else line.put_text(input_file_name());
-    line.put_text(": ");
+    if (name.length) {
+        line.put_text(name);
+        line.put_text(": ");
+    }
     line.put_text(error_words(number));
     line.put_text(" (error ");
     line.put_number(number);

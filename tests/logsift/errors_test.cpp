@@ -1,0 +1,204 @@
+// Error numbers from DOS's answers and from critical errors, the trap, the
+// line that tells an error, and the end of the run.
+#include <gtest/gtest.h>
+
+#include "harness.h"
+#include "input.h"
+#include "output.h"
+
+namespace {
+
+constexpr uint16_t struck = critical_error_struck;
+constexpr uint16_t on_device = critical_error_on_device;
+
+struct OpenCase {
+    const char* what;
+    uint16_t dos_code, extended, critical;
+    int error;
+};
+
+TEST(OpenForInput, ErrorFromDosAnswer) {
+    const OpenCase cases[] = {
+        {"file not found", 2, 0, 0, error_file_not_found},
+        {"path not found", 3, 0, 0, error_path_not_found},
+        {"no handle left", 4, 0, 0, error_file_not_found},
+        {"access denied", 5, 5, 0, error_access_denied},
+        {"denied by a sharing violation", 5, 0x20, 0, error_sharing},
+        {"denied by a lock violation", 5, 0x21, 0, error_sharing},
+        {"denied, extended error a network one", 5, 0x41, 0, error_access_denied},
+        {"invalid access code", 12, 0, 0, error_file_not_found},
+        {"a critical error: drive not ready", 0, 0, struck | 0x02, error_drive_not_ready},
+        {"a critical error: general failure", 0, 0, struck | 0x0C, error_device_io},
+    };
+    for (const OpenCase& c : cases) {
+        machine::Setup setup;
+        setup.log.present = false;
+        setup.log.open_error = c.dos_code;
+        setup.log.extended_error = c.extended;
+        setup.log.open_critical = c.critical;
+        machine::install(setup);
+        harness::Outcome o = harness::run([] { open_for_input(literal("SYS$LOG.ERR"), 1); });
+        EXPECT_EQ(o.error, c.error) << c.what;
+        EXPECT_EQ(o.code, exit_failed) << c.what;
+        EXPECT_TRUE(machine::state().closed.empty()) << c.what << ": nothing was open";
+    }
+}
+
+TEST(OpenForInput, OpensTheNameReadOnly) {
+    machine::install(machine::Setup{});
+    harness::run([] { open_for_input(literal("SYS$LOG.ERR"), 1); });
+    EXPECT_EQ(machine::state().opened, (std::vector<std::string>{"SYS$LOG.ERR"}));
+    EXPECT_EQ(machine::state().open_modes, (std::vector<uint8_t>{0x00}));
+    EXPECT_TRUE(machine::state().raw_mode.empty()) << "a disk file keeps its mode";
+}
+
+struct ReadCase {
+    const char* what;
+    bool device;
+    uint16_t dos_code, extended, critical;
+    int error;
+};
+
+TEST(ReadLine, ErrorFromAFailedRead) {
+    const ReadCase cases[] = {
+        {"access denied", false, 5, 5, 0, error_access_denied},
+        {"sharing violation", false, 5, 0x20, 0, error_sharing},
+        {"lock violation", false, 5, 0x21, 0, error_sharing},
+        {"a device read fails", true, 5, 0, 0, error_device_io},
+        {"drive not ready", false, 0, 0, struck | 0x02, error_drive_not_ready},
+        {"device not ready", true, 0, 0, struck | on_device | 0x02, error_device_not_ready},
+        {"read fault", false, 0, 0, struck | 0x0B, error_device_io},
+    };
+    for (const ReadCase& c : cases) {
+        machine::Setup setup;
+        setup.log.bytes = std::string(512, 'a') + "\r\n";
+        setup.log.device = c.device;
+        setup.log.failing_read = c.device ? 3 : 1;  // after some bytes came in
+        setup.log.read_error = c.dos_code;
+        setup.log.extended_error = c.extended;
+        setup.log.read_critical = c.critical;
+        machine::install(setup);
+        harness::Outcome o = harness::run([] {
+            open_for_input(literal("SYS$LOG.ERR"), 1);
+            read_line(1);
+        });
+        EXPECT_EQ(o.error, c.error) << c.what;
+        EXPECT_EQ(machine::state().closed, (std::vector<uint16_t>{machine::log_handle})) << c.what;
+    }
+}
+
+TEST(CriticalError, NumberByKind) {
+    struct Kind {
+        uint16_t kind;
+        int error;
+    } kinds[] = {
+        {struck | 0x00, error_sharing},          // write-protected disk
+        {struck | 0x01, error_bad_unit},
+        {struck | 0x02, error_drive_not_ready},
+        {struck | on_device | 0x02, error_device_not_ready},
+        {struck | 0x03, error_device_io},        // unknown command
+        {struck | 0x04, error_device_io},        // data error
+        {struck | 0x07, error_unknown_media},
+        {struck | on_device | 0x07, error_unknown_media},
+        {struck | 0x08, error_device_io},        // sector not found
+        {struck | on_device | 0x09, error_out_of_paper},
+        {struck | 0x0A, error_write_fault},
+        {struck | on_device | 0x0A, error_write_fault},
+        {struck | 0x0B, error_device_io},        // read fault
+        {struck | 0x0C, error_device_io},        // general failure
+        {struck | 0x0D, error_sharing},
+        {struck | 0x0E, error_sharing},          // lock violation
+        {struck | 0x0F, error_device_io},        // invalid disk change
+    };
+    for (const Kind& k : kinds) EXPECT_EQ(critical_error_number(k.kind), k.error) << std::hex << k.kind;
+}
+
+TEST(ErrorTrap, ReceivesTheErrorOnceAndNeverReturns) {
+    machine::install(machine::Setup{});
+    static int entered, after;
+    entered = after = 0;
+    int code = fake::run_program([] {
+        start_run();
+        set_error_trap([] {
+            ++entered;
+            raise_error(error_device_io, place_output);  // inside the trap: not trapped again
+        });
+        raise_error(error_write_fault, place_output);
+        ++after;
+        return 0;
+    });
+    EXPECT_EQ(entered, 1);
+    EXPECT_EQ(after, 0);
+    EXPECT_EQ(code, exit_failed);
+    EXPECT_EQ(machine::state().err, "logsift: standard output: device or network failure (error 57)\r\n");
+}
+
+TEST(ErrorTrap, AnErrorWithNoTrapIsReported) {
+    machine::install(machine::Setup{});
+    int code = fake::run_program([] {
+        start_run();
+        read_line(1);
+        return 0;
+    });
+    EXPECT_EQ(code, exit_failed);
+    EXPECT_EQ(machine::state().err, "logsift: file not open (error 52)\r\n");
+    EXPECT_EQ(machine::state().out, "");
+}
+
+TEST(ErrorTrap, ReportLineNamesTheFileAndTheError) {
+    struct Report {
+        int number;
+        ErrorPlace place;
+        const char* line;
+    } reports[] = {
+        {error_access_denied, place_input, "logsift: SYS$LOG.ERR: access denied (error 75)\r\n"},
+        {error_sharing, place_input, "logsift: SYS$LOG.ERR: sharing or lock violation (error 70)\r\n"},
+        {error_path_not_found, place_input, "logsift: SYS$LOG.ERR: path not found (error 76)\r\n"},
+        {error_line_too_long, place_input, "logsift: SYS$LOG.ERR: line longer than 32766 bytes (error 5)\r\n"},
+        {error_out_of_string_space, place_input,
+         "logsift: SYS$LOG.ERR: line too long for the string storage (error 14)\r\n"},
+        {error_drive_not_ready, place_input, "logsift: SYS$LOG.ERR: drive not ready (error 71)\r\n"},
+        {error_write_fault, place_output, "logsift: standard output: write fault (error 25)\r\n"},
+        {error_out_of_paper, place_output, "logsift: standard output: printer out of paper (error 27)\r\n"},
+        {200, place_input, "logsift: SYS$LOG.ERR: failed (error 200)\r\n"},
+    };
+    for (const Report& r : reports) {
+        machine::install(machine::Setup{});
+        static int number;
+        static ErrorPlace place;
+        number = r.number;
+        place = r.place;
+        harness::run([] {
+            open_for_input(literal("SYS$LOG.ERR"), 1);
+            report_error(static_cast<uint16_t>(number), place);
+        });
+        EXPECT_EQ(machine::state().err, r.line);
+    }
+}
+
+TEST(EndRun, ClosesTheFileGivesBackBreakStateAndVectors) {
+    for (uint8_t found : {uint8_t{0}, uint8_t{1}}) {
+        machine::Setup setup;
+        setup.break_state = found;
+        setup.log.bytes = "a\r\n";
+        machine::install(setup);
+        static bool taken_during, checking_off;
+        int code = fake::run_program([] {
+            start_run();
+            taken_during = fake::vectors_taken();
+            checking_off = machine::state().break_state == 0;
+            open_for_input(literal("SYS$LOG.ERR"), 1);
+            end_run(exit_done);
+            return 0;
+        });
+        EXPECT_EQ(code, exit_done);
+        EXPECT_TRUE(taken_during);
+        EXPECT_TRUE(checking_off) << "Ctrl-Break checking is off during the run";
+        EXPECT_FALSE(fake::vectors_taken());
+        EXPECT_EQ(machine::state().break_state, found);
+        EXPECT_EQ(machine::state().closed, (std::vector<uint16_t>{machine::log_handle}));
+        EXPECT_EQ(machine::functions().back(), 0x4C);
+    }
+}
+
+}  // namespace

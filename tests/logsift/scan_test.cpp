@@ -1,0 +1,147 @@
+// Whole runs of logsift on the fake machine: what the end-to-end runs on
+// Linux cannot show (the screen route, DOS's line ends, faults of the
+// machine, the order of the requests).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "harness.h"
+
+namespace {
+
+const std::string header =
+    "logsift - network time changes in the file server's error log\r\n"
+    "Output produced on 03-14-1995 At 09:05:09\r\n"
+    "\r\n";
+
+const std::string sample =
+    "3-14-95 9:00:00 am:    SERVER-3.12-1\r\n"
+    "1.1.110 Network time was changed by SUPERVISOR\r\n"
+    "3-14-95 9:05:09 am:    SERVER-3.12-2\r\n"
+    "Bindery open requested by the SERVER\r\n";
+
+const std::string sample_out =
+    "3-14-95 9:00:00 am:    SERVER-3.12-1\r\n"
+    "1.1.110 Network time was changed by SUPERVISOR\r\n"
+    "\r\n"
+    "\r\n"
+    "Network time changes=  1 \r\n";
+
+int run_logsift(const machine::Setup& setup) {
+    machine::install(setup);
+    return fake::run_main("");
+}
+
+TEST(Scan, ACompleteRunOnStandardOutput) {
+    machine::Setup setup;
+    setup.log.bytes = sample;
+    EXPECT_EQ(run_logsift(setup), 0);
+    EXPECT_EQ(machine::state().out, header + sample_out);
+    EXPECT_EQ(machine::state().err, "");
+    EXPECT_EQ(machine::state().opened, (std::vector<std::string>{"SYS$LOG.ERR"}));
+    EXPECT_EQ(machine::state().closed, (std::vector<uint16_t>{machine::log_handle}));
+    EXPECT_EQ(machine::state().break_state, setup.break_state);
+    EXPECT_FALSE(fake::vectors_taken());
+}
+
+TEST(Scan, StartsByChoosingTheRouteAndTakesTheDateBeforeTheTime) {
+    machine::Setup setup;
+    setup.log.bytes = sample;
+    run_logsift(setup);
+    std::vector<uint8_t> f = machine::functions();
+    ASSERT_GE(f.size(), 3u);
+    EXPECT_EQ(f[0], 0x44) << "the route first";
+    auto date = std::find(f.begin(), f.end(), 0x2A), time = std::find(f.begin(), f.end(), 0x2C);
+    ASSERT_NE(date, f.end());
+    ASSERT_NE(time, f.end());
+    EXPECT_LT(date, time);
+    EXPECT_EQ(std::count(f.begin(), f.end(), 0x2A), 1);
+    EXPECT_EQ(std::count(f.begin(), f.end(), 0x2C), 1);
+    EXPECT_LT(std::find(f.begin(), f.end(), 0x33), date) << "Ctrl-Break checking off before the run prints";
+}
+
+TEST(Scan, OnTheScreen) {
+    machine::Setup setup;
+    setup.console_output = true;
+    setup.log.bytes = sample;
+    machine::install(setup);
+    fake::screen().row = 2;
+    EXPECT_EQ(fake::run_main(""), 0);
+    const fake::Screen& s = fake::screen();
+    auto row = [&](int r) {
+        std::string line = s.line(r);
+        return line.substr(0, line.find_last_not_of(' ') + 1);
+    };
+    EXPECT_EQ(row(2), "logsift - network time changes in the file server's error log");
+    EXPECT_EQ(row(3), "Output produced on 03-14-1995 At 09:05:09");
+    EXPECT_EQ(row(4), "");
+    EXPECT_EQ(row(5), "3-14-95 9:00:00 am:    SERVER-3.12-1");
+    EXPECT_EQ(row(6), "1.1.110 Network time was changed by SUPERVISOR");
+    EXPECT_EQ(row(7), "");
+    EXPECT_EQ(row(8), "");
+    EXPECT_EQ(row(9), "Network time changes=  1");
+    EXPECT_EQ(s.row, 10);
+    EXPECT_EQ(s.col, 0);
+    EXPECT_EQ(machine::state().out, "");
+}
+
+TEST(Scan, AMissingLogIsToldOnStandardOutput) {
+    machine::Setup setup;
+    setup.log.present = false;
+    EXPECT_EQ(run_logsift(setup), 1);
+    EXPECT_EQ(machine::state().out, header + "You must be in the directory SYSTEM to find SYS$LOG.ERR\r\n");
+    EXPECT_EQ(machine::state().err, "");
+}
+
+TEST(Scan, AFailedReadKeepsTheMatchesPrintedSoFar) {
+    machine::Setup setup;
+    setup.log.bytes = sample + std::string(600, 'x') + "\r\n";
+    setup.log.failing_read = 1;
+    setup.log.read_error = 5;
+    setup.log.extended_error = 0x21;
+    EXPECT_EQ(run_logsift(setup), 1);
+    EXPECT_EQ(machine::state().out,
+              header + "3-14-95 9:00:00 am:    SERVER-3.12-1\r\n1.1.110 Network time was changed by SUPERVISOR\r\n\r\n");
+    EXPECT_EQ(machine::state().err, "logsift: SYS$LOG.ERR: sharing or lock violation (error 70)\r\n");
+    EXPECT_EQ(machine::state().closed, (std::vector<uint16_t>{machine::log_handle}));
+    EXPECT_EQ(machine::state().break_state, setup.break_state);
+}
+
+TEST(Scan, ACriticalErrorOnStandardOutputEndsTheRun) {
+    machine::Setup setup;
+    setup.log.bytes = sample;
+    setup.failing_write = 10;
+    EXPECT_EQ(run_logsift(setup), 1);
+    EXPECT_EQ(machine::state().out, header.substr(0, 10));
+    EXPECT_EQ(machine::state().err, "logsift: standard output: write fault (error 25)\r\n");
+}
+
+TEST(Scan, ACriticalErrorWhileTellingAMissingLogIsReported) {
+    machine::Setup setup;
+    setup.log.present = false;
+    setup.failing_write = static_cast<int>(header.size()) + 3;  // inside the message
+    setup.write_critical = critical_error_struck | critical_error_on_device | 0x09;
+    EXPECT_EQ(run_logsift(setup), 1);
+    EXPECT_EQ(machine::state().out, header + "You");
+    EXPECT_EQ(machine::state().err, "logsift: standard output: printer out of paper (error 27)\r\n");
+}
+
+TEST(Scan, TooFewLinesEndQuietly) {
+    for (const char* log : {"", "\x1a" "1.1.110\r\n1.1.110\r\n", "one line\r\n", "a\n1.1.110\n"}) {
+        machine::Setup setup;
+        setup.log.bytes = log;
+        EXPECT_EQ(run_logsift(setup), 0) << log;
+        EXPECT_EQ(machine::state().out, header) << log;
+        EXPECT_EQ(machine::state().err, "") << log;
+    }
+}
+
+TEST(Scan, StorageAndLengthLimits) {
+    machine::Setup setup;
+    setup.log.bytes = "a\r\n" + std::string(line_max_length + 1, 'x') + "\r\n";
+    EXPECT_EQ(run_logsift(setup), 1);
+    EXPECT_EQ(machine::state().out, header);
+    EXPECT_EQ(machine::state().err, "logsift: SYS$LOG.ERR: line longer than 32766 bytes (error 5)\r\n");
+}
+
+}  // namespace
