@@ -9,7 +9,7 @@
     .code16
 
     .set    multiplex_id, 0xD8          # INT 2Fh AH; AL = 00h is the install check
-    .set    hook_stack_size, 1024
+    .set    hook_stack_size, 1536
 
     .bss
     .balign 4

@@ -107,9 +107,41 @@ bool find(Found& found) {
     return found.record.state_size == sizeof(Workstation);
 }
 
-// Reads the whole file into buffer; one byte more than capacity allows
-// tells the parser that the file is too long.
-bool read_file(const char* name, char* buffer, uint16_t capacity, uint16_t& length) {
+// DOS error codes of open and read, worded as the Linux side words them.
+const char* dos_error_text(uint16_t code) {
+    switch (code) {
+    case 2:  // file not found
+    case 3:  // path not found
+        return "No such file or directory";
+    case 4: return "Too many open files";
+    case 5: return "Permission denied";
+    default: return "DOS error";
+    }
+}
+
+// A bad workstation file, in the words of the Linux side: the file, the
+// line when there is one, what is wrong.
+void report_file_error(const char* name, uint16_t line, const char* what, const char* why = nullptr) {
+    write_text(name);
+    write_text(": ");
+    if (line) {
+        write_text("line ");
+        write_number(line);
+        write_text(": ");
+    }
+    write_text(what);
+    if (why) {
+        write_text(": ");
+        write_text(why);
+    }
+    write_bytes(line_end, line_end_length);
+}
+
+// Reads the whole file into buffer, up to capacity bytes; length reaches
+// capacity when the file holds that much or more. Returns 0, or the DOS
+// error code with what failed.
+uint16_t read_file(const char* name, char* buffer, uint16_t capacity, uint16_t& length,
+                   const char*& what) {
     DosRequest in{};
     DosReply out;
     in.ah = 0x3D;  // open for reading
@@ -117,21 +149,25 @@ bool read_file(const char* name, char* buffer, uint16_t capacity, uint16_t& leng
     in.ds = data_segment();
     in.dx = buffer_offset(name, 0);
     dos_int21(in, out);
-    if (out.carry) return false;
+    if (out.carry) {
+        what = "cannot open the workstation file";
+        return out.ax;
+    }
     uint16_t handle = out.ax;
     length = 0;
-    bool ok = true;
+    uint16_t failure = 0;
     while (length < capacity) {
         in = DosRequest{};
         in.ah = 0x3F;  // read from a handle
         in.bx = handle;
-        in.cx = static_cast<uint16_t>(capacity - length < input_block_size ? capacity - length
-                                                                           : input_block_size);
+        uint16_t room = static_cast<uint16_t>(capacity - length);
+        in.cx = room < input_block_size ? room : input_block_size;
         in.ds = data_segment();
         in.dx = buffer_offset(buffer + length, in.cx);
         dos_int21(in, out);
         if (out.carry) {
-            ok = false;
+            what = "cannot read the workstation file";
+            failure = out.ax;
             break;
         }
         if (out.ax == 0) break;
@@ -141,18 +177,7 @@ bool read_file(const char* name, char* buffer, uint16_t capacity, uint16_t& leng
     in.ah = 0x3E;  // close
     in.bx = handle;
     dos_int21(in, out);
-    return ok;
-}
-
-void report_file_error(const char* name, uint16_t line, const char* what) {
-    write_text(name);
-    if (line) {
-        write_text(":");
-        write_number(line);
-    }
-    write_text(": ");
-    write_text(what);
-    write_bytes(line_end, line_end_length);
+    return failure;
 }
 
 // The environment is not needed while resident: free it and clear the
@@ -178,10 +203,11 @@ void free_environment() {
 }
 
 int load(const char* name) {
-    char text[netsim_text_size + 1];
-    uint16_t length;
-    if (!read_file(name, text, sizeof text, length)) {
-        report_file_error(name, 0, "cannot be read");
+    char text[netsim_text_size + 1];  // one byte more: the parser refuses a file that is too long
+    uint16_t length = 0;
+    const char* what;
+    if (uint16_t code = read_file(name, text, sizeof text, length, what)) {
+        report_file_error(name, 0, what, dos_error_text(code));
         return exit_bad_file;
     }
     NetsimError error;

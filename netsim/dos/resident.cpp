@@ -43,6 +43,18 @@ void dos_clock(PcClock& now) {
 
 const NetsimHost host = {far_peek, far_poke, dos_clock};
 
+char rewritten[netsim_text_size];
+
+// On Linux every request that changes the state rewrites the file, and the
+// next request reads it back. Doing the same here keeps the state as that
+// file would be, keys that requests add appended in the order they came.
+// A state past the file's size stays as it is.
+void rewrite() {
+    uint16_t length = netsim_format(workstation, rewritten, sizeof rewritten);
+    NetsimError error;
+    if (length) netsim_parse(rewritten, length, workstation, error);
+}
+
 }  // namespace
 
 bool hook_answer() {
@@ -51,6 +63,8 @@ bool hook_answer() {
     uint8_t flags = far_peek(caller_ss, static_cast<uint16_t>(caller_esp + 4));
     hook_reply = DosReply{make_word(in.ah, in.al), in.bx, in.cx, in.dx, in.si, in.di,
                           static_cast<uint8_t>(flags & 1), in.es};
-    bool changed;
-    return netsim_answer(workstation, host, in, hook_reply, changed);
+    bool changed = false;
+    bool answered = netsim_answer(workstation, host, in, hook_reply, changed);
+    if (changed) rewrite();
+    return answered;
 }

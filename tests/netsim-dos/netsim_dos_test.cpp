@@ -1,2 +1,303 @@
+// NETSIM.COM in DOSBox: loading a workstation file and staying resident,
+// answering INT 21h from it (seen by NSPROBE), /D against what the Linux
+// simulator writes for the same file and the same requests, replacing the
+// state, unloading, and the files and situations it refuses.
 #include <gtest/gtest.h>
-TEST(Placeholder, Builds) {}
+
+#include <cstdlib>
+#include <sstream>
+
+#include "dosbox.h"
+#include "support.h"
+
+namespace {
+
+// The PC and FS1 frozen, the PC two seconds ahead.
+const std::string ws1 =
+    "# FS1, frozen\n"
+    "dos_version = 6.20\n"
+    "pc_clock = 1995-03-14 09:05:09.00\n"
+    "shell = loaded\n"
+    "server_name = FS1\n"
+    "server_clock = 1995-03-14 09:05:07\n";
+
+// Written on DOS: CR LF. No shell, so E7h and F0h go on to DOS.
+const std::string ws2 =
+    "dos_version = 4.01\r\n"
+    "pc_clock = 2079-12-31 23:59:59.99\r\n"
+    "shell = absent\r\n";
+
+// The PC's own clock and DOS version; the server's clock runs with the PC's.
+const std::string ws3 =
+    "shell = loaded\n"
+    "connection_id = 5\n";
+
+// NSPROBE's "name value ..." line for name, without the name.
+std::string field(const std::string& probe, const std::string& name) {
+    std::istringstream lines(support::crlf_to_lf(probe));
+    for (std::string line; std::getline(lines, line);) {
+        if (line == name) return "";
+        if (line.compare(0, name.size() + 1, name + " ") == 0) return line.substr(name.size() + 1);
+    }
+    return "(no " + name + " line)";
+}
+
+std::vector<int> numbers(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<int> out;
+    for (int n; in >> n;) out.push_back(n);
+    return out;
+}
+
+bool only_crlf_line_ends(const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return false;
+    return true;
+}
+
+class NetsimDos : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!support::dosbox_available()) {
+            if (support::in_ci()) FAIL() << "DOSBox is missing";
+            GTEST_SKIP() << "DOSBox is not installed";
+        }
+        dir = support::make_temp_dir();
+        std::system(("cp " DOS_BIN_DIR "/NETSIM.COM " DOS_BIN_DIR "/NSPROBE.COM " + dir).c_str());
+    }
+    void TearDown() override {
+        for (const std::string& d : {dir, linux_dir})
+            if (!d.empty()) std::system(("rm -rf " + d).c_str());
+    }
+
+    // A batch line, and the lines that keep its ERRORLEVEL in level_file.
+    void step(const std::string& command, const std::string& level_file = "") {
+        batch.push_back(command);
+        if (level_file.empty()) return;
+        auto save = support::save_errorlevel(level_file);
+        batch.insert(batch.end(), save.begin(), save.end());
+    }
+    void run_batch() { support::run_dosbox(dir, batch); }
+
+    void put(const std::string& name, const std::string& text) { support::write_file(dir + "/" + name, text); }
+    std::string got(const std::string& name) { return support::read_file(dir + "/" + name); }
+    int level(const std::string& name) { return support::read_errorlevel(dir + "/" + name); }
+
+    // The Linux simulator on the same file: NSPROBE for Linux with NETSIM
+    // naming it as the DOS side names it. file is the file afterwards.
+    struct LinuxRun {
+        support::RunResult result;
+        std::string file;
+    };
+    LinuxRun on_linux(const std::string& name, const std::string* text, const std::vector<std::string>& args = {}) {
+        if (linux_dir.empty()) linux_dir = support::make_temp_dir();
+        std::string path = linux_dir + "/" + name;
+        std::remove(path.c_str());
+        if (text) support::write_file(path, *text);
+        support::RunOptions options;
+        options.cwd = linux_dir;
+        options.env = {{"NETSIM", name}};
+        LinuxRun r{support::run(NSPROBE_EXE, args, options), ""};
+        if (text) r.file = support::read_file(path);
+        return r;
+    }
+
+    std::string dir, linux_dir;
+    std::vector<std::string> batch;
+};
+
+TEST_F(NetsimDos, LoadsAnswersReplacesAndUnloads) {
+    put("WS1.INI", ws1);
+    put("WS2.INI", ws2);
+    put("WS3.INI", ws3);
+    step("NSPROBE mem > HOST1.TXT");
+    step("NETSIM /D > D0.TXT", "D0.RC");
+    step("NETSIM /U > U0.TXT", "U0.RC");
+    step("NETSIM WS1.INI > L1.TXT", "L1.RC");
+    step("NSPROBE set > P1.TXT");
+    step("NETSIM /D > D1.TXT", "D1.RC");
+    step("NETSIM WS2.INI > L2.TXT", "L2.RC");
+    step("NSPROBE > P2.TXT");
+    step("NETSIM /D > D2.TXT");
+    step("NETSIM ws3.ini > L3.TXT", "L3.RC");
+    step("NSPROBE > P3.TXT");
+    step("NETSIM /u > U1.TXT", "U1.RC");
+    step("NSPROBE mem > HOST2.TXT");
+    step("NETSIM /D > D3.TXT", "D3.RC");
+    run_batch();
+
+    // Not resident yet: nothing to show or unload.
+    EXPECT_EQ(level("D0.RC"), 1);
+    EXPECT_EQ(level("U0.RC"), 1);
+    EXPECT_EQ(got("D0.TXT"), "NETSIM is not resident\r\n");
+    std::string host = got("HOST1.TXT");
+    EXPECT_EQ(field(host, "version"), "5 0") << host;
+    EXPECT_EQ(field(host, "server"), "246 246 246 246 246 246 246") << host;
+
+    // Loaded: the frozen clocks, the version and the shell of the file, as
+    // the Linux simulator answers them; /D as it then writes the file.
+    EXPECT_EQ(level("L1.RC"), 0);
+    LinuxRun linux1 = on_linux("WS1.INI", &ws1, {"set"});
+    ASSERT_EQ(linux1.result.code, 0) << linux1.result.err;
+    std::string p1 = got("P1.TXT");
+    EXPECT_EQ(field(p1, "date"), "1995 3 14 2") << p1;
+    EXPECT_EQ(field(p1, "time"), "9 5 9 0") << p1;
+    EXPECT_EQ(field(p1, "version"), "6 20") << p1;
+    EXPECT_EQ(field(p1, "server"), "95 3 14 9 5 7 2") << p1;
+    EXPECT_EQ(field(p1, "set"), "0") << p1;
+    EXPECT_EQ(support::crlf_to_lf(p1), support::crlf_to_lf(linux1.result.out));
+    EXPECT_EQ(level("D1.RC"), 0);
+    std::string d1 = got("D1.TXT");
+    EXPECT_TRUE(only_crlf_line_ends(d1)) << d1;
+    EXPECT_NE(d1.find("sets = 1\r\n"), std::string::npos) << d1;
+    EXPECT_EQ(support::crlf_to_lf(d1), support::crlf_to_lf(linux1.file));
+
+    // Replaced by a CR LF file without a shell: E7h and F0h reach DOS, which
+    // leaves the buffer and answers AL = 0; no request is recorded.
+    EXPECT_EQ(level("L2.RC"), 0);
+    EXPECT_NE(got("L2.TXT").find("replaced"), std::string::npos) << got("L2.TXT");
+    LinuxRun linux2 = on_linux("WS2.INI", &ws2);
+    std::string p2 = got("P2.TXT");
+    EXPECT_EQ(field(p2, "date"), "2079 12 31 0") << p2;
+    EXPECT_EQ(field(p2, "server"), "246 246 246 246 246 246 246") << p2;
+    EXPECT_EQ(field(p2, "id"), "0") << p2;
+    EXPECT_EQ(p2, linux2.result.out);
+    EXPECT_EQ(got("D2.TXT"), ws2);
+    EXPECT_EQ(linux2.file, ws2);
+
+    // No pc_clock, no dos_version: the PC's own clock and DOS answer, and
+    // the running server clock reads that same clock (past the hook).
+    EXPECT_EQ(level("L3.RC"), 0);
+    std::string p3 = got("P3.TXT");
+    EXPECT_EQ(field(p3, "version"), "5 0") << p3;
+    EXPECT_EQ(field(p3, "id"), "5") << p3;
+    std::vector<int> date = numbers(field(p3, "date")), time = numbers(field(p3, "time")),
+                     server = numbers(field(p3, "server"));
+    ASSERT_EQ(date.size(), 4u) << p3;
+    ASSERT_EQ(time.size(), 4u) << p3;
+    ASSERT_EQ(server.size(), 7u) << p3;
+    EXPECT_NE(date[0], 1995) << p3;
+    EXPECT_EQ(server[0], date[0] % 100) << p3;
+    EXPECT_EQ(server[1], date[1]) << p3;
+    EXPECT_EQ(server[2], date[2]) << p3;
+    EXPECT_EQ(server[6], date[3]) << p3;
+    int pc_seconds = time[0] * 3600 + time[1] * 60 + time[2];
+    int server_seconds = server[3] * 3600 + server[4] * 60 + server[5];
+    EXPECT_LE(server_seconds - pc_seconds, 2) << p3;
+    EXPECT_GE(server_seconds - pc_seconds, 0) << p3;
+
+    // Unloaded: DOS answers again, the memory is back as before the load,
+    // and no second copy is left to answer /D.
+    EXPECT_EQ(level("U1.RC"), 0);
+    EXPECT_EQ(got("U1.TXT"), "NETSIM unloaded\r\n");
+    std::string host2 = got("HOST2.TXT");
+    EXPECT_EQ(field(host2, "version"), "5 0") << host2;
+    EXPECT_NE(field(host2, "date"), "1995 3 14 2") << host2;
+    EXPECT_EQ(field(host2, "server"), "246 246 246 246 246 246 246") << host2;
+    EXPECT_EQ(field(host2, "mem"), field(host, "mem"));
+    EXPECT_EQ(level("D3.RC"), 1);
+}
+
+// Bad or missing workstation files: the Linux simulator's message, exit code
+// 8, and nothing left resident; while resident, the state stays as it was.
+TEST_F(NetsimDos, RefusesBadFiles) {
+    struct Case {
+        const char* name;
+        std::string text;  // empty: the file does not exist
+    };
+    const Case cases[] = {
+        {"BADDATE.INI", "dos_version = 6.20\npc_clock = 1995-13-14 09:05:09.00\n"},
+        {"UNKNOWN.INI", "# a typing error\r\nshell = loaded\r\nshel = absent\r\n"},
+        {"TWICE.INI", "shell = loaded\nshell = absent\n"},
+        {"NONE.INI", ""},
+        {"LONG.INI", std::string(8190, '#') + "\n\n\n"},
+    };
+    put("WS1.INI", ws1);
+    step("NSPROBE mem > M0.TXT");
+    for (const Case& c : cases) {
+        if (!c.text.empty()) put(c.name, c.text);
+        std::string base = std::string(c.name).substr(0, std::string(c.name).find('.'));
+        step("NETSIM " + std::string(c.name) + " > " + base + ".TXT", base + ".RC");
+    }
+    step("NSPROBE mem > M1.TXT");
+    step("NETSIM WS1.INI > NUL");
+    step("NETSIM BADDATE.INI > AGAIN.TXT", "AGAIN.RC");
+    step("NETSIM /D > D1.TXT");
+    step("NETSIM /U > NUL");
+    run_batch();
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string base = std::string(c.name).substr(0, std::string(c.name).find('.'));
+        LinuxRun linux = on_linux(c.name, c.text.empty() ? nullptr : &c.text);
+        EXPECT_EQ(linux.result.code, 8);
+        EXPECT_EQ(level(base + ".RC"), 8);
+        EXPECT_EQ(support::crlf_to_lf(got(base + ".TXT")), linux.result.err);
+    }
+    std::string m0 = got("M0.TXT"), m1 = got("M1.TXT");
+    EXPECT_EQ(field(m1, "mem"), field(m0, "mem")) << m0 << m1;
+    EXPECT_EQ(field(m1, "version"), "5 0") << m1;
+
+    EXPECT_EQ(level("AGAIN.RC"), 8);
+    EXPECT_EQ(got("AGAIN.TXT"), got("BADDATE.TXT"));
+    EXPECT_EQ(support::crlf_to_lf(got("D1.TXT")), ws1);
+}
+
+// What each INT 21h function changed, all 32 bits of every register, the
+// segments and the carry: answered, only the registers of the answer; handed
+// on, exactly what DOS alone changes.
+TEST_F(NetsimDos, KeepsTheCallersRegisters) {
+    put("WS1.INI", ws1);
+    put("WS2.INI", ws2);
+    step("NSPROBE regs > R0.TXT");
+    step("NETSIM WS1.INI > NUL");
+    step("NSPROBE regs > R1.TXT");
+    step("NETSIM WS2.INI > NUL");
+    step("NSPROBE regs > R2.TXT");
+    step("NETSIM /U > NUL");
+    run_batch();
+
+    const char* const dos = nullptr;  // as DOS alone answers
+    struct Case {
+        const char* function;
+        const char* ws1_changes;  // shell loaded, clocks and version frozen
+        const char* ws2_changes;  // no shell
+    };
+    const Case cases[] = {
+        {"2A", "ax cx dx", "cx dx"},  // AL: the weekday, 0 before and for 2079-12-31
+        {"2C", "cx dx", "cx dx"},
+        {"30", "ax", "ax"},
+        {"E7", "", dos},
+        {"F0", "", dos},  // AL 1 before, connection 1
+        {"E3", "", dos},  // AL 0: console operator
+        {"19", dos, dos},
+    };
+    std::string bare = got("R0.TXT"), r1 = got("R1.TXT"), r2 = got("R2.TXT");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.function);
+        std::string name = std::string("regs ") + c.function;
+        EXPECT_EQ(field(r1, name), c.ws1_changes ? c.ws1_changes : field(bare, name)) << r1;
+        EXPECT_EQ(field(r2, name), c.ws2_changes ? c.ws2_changes : field(bare, name)) << r2;
+    }
+}
+
+// Another program hooked INT 21h after NETSIM: /U must leave everything in
+// place, and NETSIM keeps answering behind the newer hook.
+TEST_F(NetsimDos, StaysWhenHookedOver) {
+    put("WS1.INI", ws1);
+    step("NETSIM WS1.INI > NUL");
+    step("NSPROBE hook > H.TXT");
+    step("NETSIM /U > U.TXT", "U.RC");
+    step("NSPROBE > P.TXT");
+    step("NETSIM /D > D.TXT", "D.RC");
+    run_batch();
+
+    EXPECT_EQ(got("H.TXT"), "hooked\r\n");
+    EXPECT_EQ(level("U.RC"), 1);
+    EXPECT_NE(got("U.TXT").find("cannot unload"), std::string::npos) << got("U.TXT");
+    std::string p = got("P.TXT");
+    EXPECT_EQ(p, on_linux("WS1.INI", &ws1).result.out);
+    EXPECT_EQ(level("D.RC"), 0);
+}
+
+}  // namespace

@@ -9,6 +9,8 @@
 //   set    an E3h CAh request for 1996-02-29 23:59:58, then "set AL"
 //   mem    (DOS only) the largest free memory block in paragraphs, after
 //          shrinking itself to its 64K segment: "mem N"
+//   regs   (DOS only) instead of the above, which registers each function
+//          changes, all 32 bits, flags and segments (nsprobe.h)
 //   hook   (DOS only) hooks INT 21h with a handler that only jumps on, and
 //          stays resident, so that the vector no longer points where it did
 #include "dos.h"
@@ -135,6 +137,10 @@ void show_free_memory() {
 int program_main(const char* tail, uint16_t length) {
     if (contains(tail, length, "hook")) {
         hook_and_stay();
+        return 0;
+    }
+    if (contains(tail, length, "regs")) {
+        show_registers();
         return 0;
     }
     show_clocks();
