@@ -116,13 +116,15 @@ struct NetsimHost {
     void (*pc_clock)(PcClock& now);
 };
 
-// Reads a workstation file of length bytes into ws. false with error filled
-// for a bad file.
+// Reads a workstation file of length bytes into ws, which starts again from
+// the defaults. false with error filled for a bad file; ws then holds no
+// usable state.
 bool netsim_parse(const char* text, uint16_t length, Workstation& ws, NetsimError& error);
 
 // Writes ws as a workstation file: the original lines in their order, changed
 // values in place, keys that were not given but that a request has set at
-// the end. Returns the length, or 0 when it does not fit capacity.
+// the end. Returns the length, or 0 when it does not fit capacity (or when
+// the file was empty and nothing has changed).
 uint16_t netsim_format(const Workstation& ws, char* out, uint16_t capacity);
 
 // Answers one INT 21h request as the workstation does: DOS date, time and

@@ -64,7 +64,7 @@ struct Program {
     }
 };
 
-class Workstation_ : public ::testing::Test {
+class LinuxWorkstation : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = support::make_temp_dir();
@@ -89,7 +89,7 @@ protected:
     Program program;
 };
 
-TEST_F(Workstation_, WithoutFileDos500HostClockNoShell) {
+TEST_F(LinuxWorkstation, WithoutFileDos500HostClockNoShell) {
     unsetenv("NETSIM");
     workstation_start();
     EXPECT_EQ(program.call(0x30, 0x01).ax, 0x0005);
@@ -114,7 +114,7 @@ TEST_F(Workstation_, WithoutFileDos500HostClockNoShell) {
     EXPECT_EQ(program.call(0xF0, 0x01).ax, 0xF000);
 }
 
-TEST_F(Workstation_, FileFreezesThePcClockAndSetsTheVersion) {
+TEST_F(LinuxWorkstation, FileFreezesThePcClockAndSetsTheVersion) {
     start_with("dos_version = 6.22\npc_clock = 1995-03-14 09:05:09.37\n");
     EXPECT_EQ(program.call(0x30, 0x01).ax, 0x1606);
     DosReply date = program.call(0x2A);
@@ -128,7 +128,7 @@ TEST_F(Workstation_, FileFreezesThePcClockAndSetsTheVersion) {
 }
 
 // A run as clockpush makes it, and the file that it leaves.
-TEST_F(Workstation_, ShellRequestsAreAnsweredAndRecordedInTheFile) {
+TEST_F(LinuxWorkstation, ShellRequestsAreAnsweredAndRecordedInTheFile) {
     start_with("# FS1, two seconds behind\n"
                "pc_clock = 1995-03-14 09:05:09.00\n"
                "shell = loaded\n"
@@ -167,7 +167,7 @@ TEST_F(Workstation_, ShellRequestsAreAnsweredAndRecordedInTheFile) {
     EXPECT_EQ(directory(), (std::vector<std::string>{"ws.txt", "ws.txt.lock"}));
 }
 
-TEST_F(Workstation_, RewriteKeepsTheFileMode) {
+TEST_F(LinuxWorkstation, RewriteKeepsTheFileMode) {
     start_with("shell = loaded\n");
     chmod(path.c_str(), 0640);
     program.server_clock();
@@ -177,7 +177,7 @@ TEST_F(Workstation_, RewriteKeepsTheFileMode) {
 }
 
 // Every shell request reads the file afresh: what another run wrote counts.
-TEST_F(Workstation_, CountsGoOnFromWhatTheFileHoldsNow) {
+TEST_F(LinuxWorkstation, CountsGoOnFromWhatTheFileHoldsNow) {
     start_with("shell = loaded\n");
     support::write_file(path, "shell = loaded\nsets = 10\nrequests = E7\n");
     program.set(95, 3, 14, 9, 5, 9);
@@ -186,7 +186,7 @@ TEST_F(Workstation_, CountsGoOnFromWhatTheFileHoldsNow) {
     EXPECT_NE(text.find("requests = E7 E3:CA\n"), std::string::npos) << text;
 }
 
-TEST_F(Workstation_, WithoutShellTheFileIsLeftAlone) {
+TEST_F(LinuxWorkstation, WithoutShellTheFileIsLeftAlone) {
     const std::string text = "shell = absent\nconnection_id = 4\n";
     start_with(text);
     struct stat before, after;
@@ -203,7 +203,7 @@ TEST_F(Workstation_, WithoutShellTheFileIsLeftAlone) {
     EXPECT_EQ(support::read_file(path), text);
 }
 
-TEST_F(Workstation_, BadOrMissingFileEndsTheRunWithItsOwnCode) {
+TEST_F(LinuxWorkstation, BadOrMissingFileEndsTheRunWithItsOwnCode) {
     struct Case {
         std::string text;  // empty: no file at all
         std::string message;
@@ -224,7 +224,7 @@ TEST_F(Workstation_, BadOrMissingFileEndsTheRunWithItsOwnCode) {
     }
 }
 
-TEST_F(Workstation_, FileSpoiledDuringTheRunEndsItAtTheNextShellRequest) {
+TEST_F(LinuxWorkstation, FileSpoiledDuringTheRunEndsItAtTheNextShellRequest) {
     start_with("shell = loaded\n");
     support::write_file(path, "shell = loaded\nshell = absent\n");
     EXPECT_EXIT(program.server_clock(), ::testing::ExitedWithCode(workstation_error_exit),
@@ -233,7 +233,7 @@ TEST_F(Workstation_, FileSpoiledDuringTheRunEndsItAtTheNextShellRequest) {
 
 // Two runs hammer one file while a third reads it: every read parses, the
 // sets and the listed requests agree, and in the end every request counts.
-TEST_F(Workstation_, TwoRunsAtOnceNeverTearTheFileAndTheirCountsAddUp) {
+TEST_F(LinuxWorkstation, TwoRunsAtOnceNeverTearTheFileAndTheirCountsAddUp) {
     constexpr int rounds = 150;
     start_with("# shared by two runs\nshell = loaded\nserver_clock = 1995-03-14 09:05:07\n");
 
