@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <sstream>
 
 #include "dosbox.h"
@@ -200,7 +201,8 @@ TEST_F(NetsimDos, LoadsAnswersReplacesAndUnloads) {
 
 // Bad or missing workstation files: the Linux simulator's message, exit code
 // 8, and nothing left resident; while resident, the state stays as it was.
-TEST_F(NetsimDos, RefusesBadFiles) {
+// A command line that is none of the three forms: usage, exit code 1.
+TEST_F(NetsimDos, RefusesBadFilesAndCommandLines) {
     struct Case {
         const char* name;
         std::string text;  // empty: the file does not exist
@@ -219,6 +221,10 @@ TEST_F(NetsimDos, RefusesBadFiles) {
         std::string base = std::string(c.name).substr(0, std::string(c.name).find('.'));
         step("NETSIM " + std::string(c.name) + " > " + base + ".TXT", base + ".RC");
     }
+    const char* const command_lines[] = {"", "/X", "WS1.INI WS2.INI", "/D /U"};
+    for (size_t i = 0; i < std::size(command_lines); ++i)
+        step("NETSIM " + std::string(command_lines[i]) + " > USAGE" + std::to_string(i) + ".TXT",
+             "USAGE" + std::to_string(i) + ".RC");
     step("NSPROBE mem > M1.TXT");
     step("NETSIM WS1.INI > NUL");
     step("NETSIM BADDATE.INI > AGAIN.TXT", "AGAIN.RC");
@@ -233,6 +239,11 @@ TEST_F(NetsimDos, RefusesBadFiles) {
         EXPECT_EQ(linux.result.code, 8);
         EXPECT_EQ(level(base + ".RC"), 8);
         EXPECT_EQ(support::crlf_to_lf(got(base + ".TXT")), linux.result.err);
+    }
+    for (size_t i = 0; i < std::size(command_lines); ++i) {
+        SCOPED_TRACE(command_lines[i]);
+        EXPECT_EQ(level("USAGE" + std::to_string(i) + ".RC"), 1);
+        EXPECT_EQ(got("USAGE" + std::to_string(i) + ".TXT").compare(0, 14, "usage: NETSIM "), 0);
     }
     std::string m0 = got("M0.TXT"), m1 = got("M1.TXT");
     EXPECT_EQ(field(m1, "mem"), field(m0, "mem")) << m0 << m1;
