@@ -26,6 +26,7 @@ enum DosError : uint16_t {
 enum : uint16_t {
     disk_file_on_c = 0x0002,   // drive 2 = C:, not a device
     character_device = 0x80C0,  // a device that is not the console
+    console_device = 0x80D3,    // the console: input and output, as DOS's CON
     null_device = 0x8084,
 };
 
@@ -141,7 +142,9 @@ void device_information(const DosRequest& in, DosReply& out) {
     struct stat st;
     if (fstat(fd, &st) != 0) return fail_with(out, invalid_handle);
     uint16_t info = disk_file_on_c;  // files, pipes and sockets act as disk files
-    if (S_ISCHR(st.st_mode)) {
+    if (fd == STDOUT_FILENO && standard_output_is_screen()) {
+        info = console_device;  // a terminal is the screen
+    } else if (S_ISCHR(st.st_mode)) {
         struct stat null_st;
         bool is_null = stat("/dev/null", &null_st) == 0 && null_st.st_rdev == st.st_rdev;
         info = is_null ? null_device : character_device;

@@ -6,7 +6,9 @@
 // then, with the word "scroll" in the tail, fills the screen's rows with
 // their numbers and scrolls rows 0 to rows-2 up by one, and with "vectors"
 // takes over and gives back the run's interrupt vectors, reporting whether
-// INT 24h points where it did before. It ends with the exit code 7.
+// INT 24h points where it did before. With "mark" it fills the bottom row
+// with '#' and leaves the cursor at the top left corner, with "markend" on
+// the bottom row's first column. It ends with the exit code 7.
 #include "dos.h"
 
 namespace {
@@ -90,6 +92,14 @@ int program_main(const char* tail, uint16_t length) {
         }
         screen_scroll(0, static_cast<uint8_t>(rows - 2), 1);
         screen_move(3, 5);
+    }
+    if (contains(tail, length, "mark")) {
+        for (uint8_t c = 0; c < cols; ++c) {
+            screen_move(static_cast<uint8_t>(rows - 1), c);
+            screen_put('#');
+        }
+        bool at_end = contains(tail, length, "markend");
+        screen_move(at_end ? static_cast<uint8_t>(rows - 1) : 0, 0);
     }
     if (contains(tail, length, "vectors")) {
         uint32_t before = vector_24();
