@@ -102,8 +102,8 @@ bool find(Found& found) {
     found.segment = static_cast<uint16_t>(at >> 16);
     far_copy(data_segment(), offset_of(&found.record), found.segment, static_cast<uint16_t>(at),
              sizeof found.record);
-    for (uint8_t i = 0; i < sizeof resident_signature; ++i)
-        if (found.record.signature[i] != resident_signature[i]) return false;
+    for (uint8_t i = 0; i < sizeof found.record.signature; ++i)
+        if (found.record.signature[i] != netsim_resident.signature[i]) return false;
     return found.record.state_size == sizeof(Workstation);
 }
 

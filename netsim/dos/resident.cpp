@@ -25,8 +25,8 @@ bool hook_answer();
 
 namespace {
 
-// The PC's own clock: DOS below the hook, so a frozen pc_clock does not feed
-// a running server clock.
+// The PC's own clock, from the DOS below the hook: the hook itself is busy
+// with the request that asks for it.
 void dos_clock(PcClock& now) {
     ClockRegs r;
     call_old_dos(0x2A00, r);  // get date: CX year, DH month, DL day, AL weekday

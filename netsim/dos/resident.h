@@ -10,13 +10,11 @@
 struct ResidentRecord {
     uint16_t old_int21_offset, old_int21_segment;
     uint16_t old_int2f_offset, old_int2f_segment;
-    char signature[8];
+    char signature[8];      // "NETSIM1": the record is one of this layout
     uint16_t state_size;    // sizeof(Workstation): both sides share its layout
     uint16_t state_offset;  // where the Workstation lies
     uint16_t int21_entry, int2f_entry;  // what the vectors hold while it owns them
 };
-
-constexpr char resident_signature[8] = "NETSIM1";
 
 extern "C" ResidentRecord netsim_resident;
 
