@@ -1,0 +1,75 @@
+// The Linux logsift run in a directory of its own, on the logs of the
+// fixtures, with the PC's clock frozen by the workstation file.
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "fixtures.h"
+#include "support.h"
+
+namespace {
+
+using fixtures::Kind;
+
+// The unprivileged user for setpriv, which takes the name as a group name
+// too: by number, since on Debian nobody's group is nogroup.
+std::string unprivileged_user() {
+    const passwd* pw = getpwnam("nobody");
+    if (pw && pw->pw_uid == pw->pw_gid) return std::to_string(pw->pw_uid);
+    return "nobody";
+}
+
+support::RunResult run_case(const fixtures::LogCase& c) {
+    std::string dir = support::make_temp_dir();
+    std::string log = dir + "/SYS$LOG.ERR";
+    support::write_file(dir + "/pc.netsim", fixtures::workstation());
+    support::RunOptions options;
+    options.cwd = dir;
+    options.env = {{"NETSIM", dir + "/pc.netsim"}};
+    switch (c.kind) {
+    case Kind::file: support::write_file(log, c.log); break;
+    case Kind::directory: mkdir(log.c_str(), 0755); break;
+    case Kind::unreadable:
+        support::write_file(log, c.log);
+        chmod(log.c_str(), 0);
+        options.as_user = unprivileged_user();  // the tests run as root, whom no mode keeps out
+        break;
+    case Kind::missing: break;
+    }
+    return support::run(LOGSIFT_EXE, {}, options);
+}
+
+class LogsiftRun : public testing::TestWithParam<fixtures::LogCase> {};
+
+TEST_P(LogsiftRun, OutputAndExitCode) {
+    const fixtures::LogCase& c = GetParam();
+    support::RunResult r = run_case(c);
+    EXPECT_EQ(r.out, c.expected.out);
+    EXPECT_EQ(r.err, c.expected.err);
+    EXPECT_EQ(r.code, c.expected.code);
+}
+
+std::string test_name(const testing::TestParamInfo<fixtures::LogCase>& info) {
+    std::string name;
+    for (char ch : info.param.name) name += isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Logs, LogsiftRun, testing::ValuesIn(fixtures::log_cases()), test_name);
+
+TEST(LogsiftCommandLine, ArgumentsAreNotRead) {
+    fixtures::LogCase c = fixtures::log_cases()[0];
+    std::string dir = support::make_temp_dir();
+    support::write_file(dir + "/SYS$LOG.ERR", c.log);
+    support::write_file(dir + "/pc.netsim", fixtures::workstation());
+    support::RunOptions options;
+    options.cwd = dir;
+    options.env = {{"NETSIM", dir + "/pc.netsim"}};
+    support::RunResult r = support::run(LOGSIFT_EXE, {"/?", "other.log"}, options);
+    EXPECT_EQ(r.out, c.expected.out);
+    EXPECT_EQ(r.code, 0);
+}
+
+}  // namespace
