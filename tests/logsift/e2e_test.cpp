@@ -73,3 +73,31 @@ TEST(LogsiftCommandLine, ArgumentsAreNotRead) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LogsiftExample, ScansTheBundledLog) {
+    support::RunOptions options;
+    options.cwd = EXAMPLES_DIR "/SYSTEM";
+    options.env = {{"NETSIM", EXAMPLES_DIR "/logsift.netsim"}};
+    support::RunResult r = support::run(LOGSIFT_EXE, {}, options);
+    EXPECT_EQ(r.out,
+              "logsift - network time changes in the file server's error log\n"
+              "Output produced on 03-14-1995 At 17:02:41\n"
+              "\n"
+              "3-14-95  8:15:31 am:    SERVER-3.12-26\n"
+              "1.1.110 Network time was changed by SUPERVISOR on connection 3\n"
+              "\n"
+              "3-14-95  9:05:07 am:    SERVER-3.12-26\n"
+              "1.1.110 Network time was changed by CLOCKPUSH on connection 7\n"
+              "\n"
+              "3-14-95  4:47:12 pm:    SERVER-3.12-26\n"
+              "1.1.110 Network time was changed by ADMIN on connection 12\n"
+              "\n"
+              "\n"
+              "Network time changes=  3 \n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.code, 0);
+}
+
+}  // namespace
