@@ -13,8 +13,8 @@ enum : uint8_t {
 enum : uint16_t {
     standard_output = 1,
     standard_error = 2,
-    device_bit = 0x0080,                 // device information: a character device
-    console_bits = 0x0003,               // ... that is console input or output
+    device_bit = 0x0080,    // device information: a character device
+    console_bits = 0x0003,  // ... that is console input or output
 };
 
 enum : uint8_t {
@@ -31,7 +31,7 @@ enum : uint8_t {
 };
 
 constexpr uint16_t tab_width = 8;
-constexpr uint16_t long_item = 256;  // an item this long always starts a line
+constexpr uint16_t long_item = 256;  // an item this long starts a new line unless at column 1
 
 Route route;
 uint16_t width;  // the screen's columns; the item-fit rule uses it on both routes
