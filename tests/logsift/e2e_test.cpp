@@ -2,7 +2,6 @@
 // fixtures, with the PC's clock frozen by the workstation file.
 #include <gtest/gtest.h>
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,14 +11,6 @@
 namespace {
 
 using fixtures::Kind;
-
-// The unprivileged user for setpriv, which takes the name as a group name
-// too: by number, since on Debian nobody's group is nogroup.
-std::string unprivileged_user() {
-    const passwd* pw = getpwnam("nobody");
-    if (pw && pw->pw_uid == pw->pw_gid) return std::to_string(pw->pw_uid);
-    return "nobody";
-}
 
 support::RunResult run_case(const fixtures::LogCase& c) {
     std::string dir = support::make_temp_dir();
@@ -34,7 +25,7 @@ support::RunResult run_case(const fixtures::LogCase& c) {
     case Kind::unreadable:
         support::write_file(log, c.log);
         chmod(log.c_str(), 0);
-        options.as_user = unprivileged_user();  // the tests run as root, whom no mode keeps out
+        options.as_user = "nobody";  // the tests run as root, whom no mode keeps out
         break;
     case Kind::missing: break;
     }

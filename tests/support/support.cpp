@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
+#include <pwd.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -29,8 +30,11 @@ RunResult run(const std::string& exe, const std::vector<std::string>& args, cons
     std::vector<std::string> argv_text;
     if (!options.as_user.empty()) {
         // setpriv drops every privilege root has, so permission bits count.
-        argv_text = {"setpriv", "--reuid=" + options.as_user, "--regid=" + options.as_user,
-                     "--clear-groups", "--"};
+        // The user's own primary group: a user's name need not name a group.
+        const passwd* user = getpwnam(options.as_user.c_str());
+        if (!user) throw std::runtime_error("no user " + options.as_user);
+        argv_text = {"setpriv", "--reuid=" + std::to_string(user->pw_uid),
+                     "--regid=" + std::to_string(user->pw_gid), "--clear-groups", "--"};
     }
     argv_text.push_back(exe);
     argv_text.insert(argv_text.end(), args.begin(), args.end());
