@@ -3,6 +3,8 @@
 // transaction that every shell request makes on it, and two runs at once.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cstdlib>
 #include <ctime>
 #include <dirent.h>
@@ -258,7 +260,9 @@ TEST_F(LinuxWorkstation, TwoRunsAtOnceNeverTearTheFileAndTheirCountsAddUp) {
     ASSERT_GE(pid_t(reader), 0);
     if (reader == 0) {
         auto ws = std::make_unique<Workstation>();
-        for (int reads = 0; reads < 100000; ++reads) {
+        // Bounded by time, not by reads: a loaded machine slows the writers.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (std::chrono::steady_clock::now() < deadline) {
             std::string text = support::read_file(path);
             NetsimError error;
             if (!netsim_parse(text.data(), static_cast<uint16_t>(text.size()), *ws, error)) _exit(2);
