@@ -17,6 +17,7 @@
 
 #include "host/buffers.h"
 #include "netsim.h"
+#include "personality.h"
 
 namespace {
 
@@ -25,12 +26,15 @@ bool have_file;
 std::string file_name;
 char formatted[netsim_text_size];
 
+// What the run printed so far goes out before the message, as it would
+// have at an ordinary end.
 [[noreturn]] void fail(const std::string& what, uint16_t line = 0) {
+    flush_standard_output();
     std::string message = file_name + ": ";
     if (line) message += "line " + std::to_string(line) + ": ";
     message += what + "\n";
     if (::write(STDERR_FILENO, message.data(), message.size()) < 0) {}
-    std::exit(workstation_error_exit);
+    std::exit(finish_standard_output(workstation_error_exit));
 }
 
 [[noreturn]] void fail_errno(const std::string& what) { fail(what + ": " + std::strerror(errno)); }
@@ -92,6 +96,10 @@ void write_back() {
     uint16_t length = netsim_format(ws, formatted, sizeof formatted);
     if (length == 0)
         fail("the requests would grow the file past " + std::to_string(netsim_text_size) + " bytes");
+    // The rename would replace a read-only file as well: the file's own
+    // mode says whether it may change.
+    if (faccessat(AT_FDCWD, file_name.c_str(), W_OK, AT_EACCESS) != 0)
+        fail_errno("cannot write the workstation file");
     std::string temp = file_name + ".XXXXXX";
     int fd = mkostemp(&temp[0], O_CLOEXEC);
     if (fd < 0) fail_errno("cannot write beside the workstation file");
@@ -119,6 +127,25 @@ void write_back() {
     }
 }
 
+// A run holds the lock for one request only; one that holds it this long
+// is stuck, and waiting on would hang this run as well.
+constexpr int lock_wait_seconds = 10;
+
+void take_lock(int lock, const std::string& lock_name) {
+    timespec start, now;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    const timespec pause = {0, 10 * 1000 * 1000};
+    for (;;) {
+        if (flock(lock, LOCK_EX | LOCK_NB) == 0) return;
+        if (errno != EWOULDBLOCK && errno != EINTR) fail_errno("cannot lock " + lock_name);
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if (now.tv_sec - start.tv_sec >= lock_wait_seconds)
+            fail("another run has held the lock " + lock_name + " for " +
+                 std::to_string(lock_wait_seconds) + " seconds");
+        nanosleep(&pause, nullptr);
+    }
+}
+
 // A shell request changes the file: the lock is held from the fresh read to
 // the rename, so that runs at the same time take turns and every request
 // counts. The file itself is replaced, so the lock lives in a file beside it.
@@ -126,8 +153,7 @@ bool shell_transaction(const DosRequest& in, DosReply& out) {
     std::string lock_name = file_name + ".lock";
     int lock = ::open(lock_name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (lock < 0) fail_errno("cannot open the lock file " + lock_name);
-    while (flock(lock, LOCK_EX) != 0)
-        if (errno != EINTR) fail_errno("cannot lock " + lock_name);
+    take_lock(lock, lock_name);
     load();
     bool changed = false;
     bool answered = netsim_answer(ws, host, in, out, changed);

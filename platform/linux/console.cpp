@@ -83,10 +83,11 @@ bool console_int21(const DosRequest& in, DosReply& out) {
         if (in.al == 0x01) break_checking = low_byte(in.dx) ? 1 : 0;
         if (in.al == 0x00) out.dx = make_word(high_byte(in.dx), break_checking);
         return true;
-    case 0x4C:  // end the process
-        flush_standard_output();
+    case 0x4C: {  // end the process
+        int code = finish_standard_output(in.al);
         restore_terminal();
-        std::exit(in.al);
+        std::exit(code);
+    }
     }
     return false;
 }

@@ -36,6 +36,8 @@ int handles[handle_count] = {0, 1, 2, -1, -1, -1, -1, -1, -1, -1,
 uint16_t last_error;  // for function 59h
 
 std::string out_buffer;
+int output_lost;           // errno of the write that lost standard output; 0 while none has
+bool output_loss_answered;  // a write request on handle 1 has been failed for it
 
 int fd_of(uint16_t handle) { return handle < handle_count ? handles[handle] : -1; }
 
@@ -113,6 +115,11 @@ void write_file(const DosRequest& in, DosReply& out) {
     if (!bytes && in.cx) return fail_with(out, access_denied);
     if (fd == 1) {
         write_standard_output(bytes, in.cx);
+        if (output_lost) {  // these bytes went with the rest: the device failed
+            output_loss_answered = true;
+            strike_critical_error(critical_error_struck | 0x0A);  // write fault
+            return fail_with(out, fail_on_critical_error);
+        }
         out.ax = in.cx;
         return;
     }
@@ -168,23 +175,43 @@ void current_directory(const DosRequest& in, DosReply& out) {
 
 }  // namespace
 
+const char* program_name;
+
 void write_standard_output(const uint8_t* bytes, size_t count) {
+    if (output_lost) return;  // nothing after a lost part: no output with a hole in it
     out_buffer.append(reinterpret_cast<const char*>(bytes), count);
     if (out_buffer.size() >= 65536) flush_standard_output();
 }
 
+// A full disk or device, a closed handle or a pipe that nobody reads any
+// more (SIGPIPE is ignored, so that shows as EPIPE) all lose the output.
 void flush_standard_output() {
     size_t done = 0;
-    while (done < out_buffer.size()) {
+    while (done < out_buffer.size() && !output_lost) {
         ssize_t n = ::write(1, out_buffer.data() + done, out_buffer.size() - done);
         if (n > 0) {
             done += static_cast<size_t>(n);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        break;  // output lost, as DOS loses it on a full disk
+        output_lost = n < 0 ? errno : ENOSPC;
     }
     out_buffer.clear();
+}
+
+// Programs that check their writes end a run with a failed one themselves;
+// the Linux build of such a program links the definition that says so.
+__attribute__((weak)) bool program_fails_on_lost_output() { return false; }
+
+int finish_standard_output(int code) {
+    flush_standard_output();
+    if (!output_lost) return code;
+    bool fails = program_fails_on_lost_output();
+    if (fails && output_loss_answered) return code;  // the program has told it and chosen its code
+    std::string line = program_name && *program_name ? std::string(program_name) + ": " : "";
+    line += std::string("standard output: ") + std::strerror(output_lost) + "\n";
+    if (::write(STDERR_FILENO, line.data(), line.size()) < 0) {}
+    return fails && code == 0 ? 1 : code;
 }
 
 bool files_int21(const DosRequest& in, DosReply& out) {
