@@ -1,0 +1,215 @@
+// CLOCKPSH.COM in DOSBox under NETSIM.COM on every clockpush scenario, all in
+// one DOSBox start: its redirected output with CR LF turned into LF must be
+// the Linux build's byte for byte, its ERRORLEVEL the Linux exit code, and
+// the state that NETSIM /D prints afterwards the Linux workstation file.
+// Keys come from redirected standard input on both sides.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iterator>
+#include <optional>
+
+#include "dosbox.h"
+#include "scenarios.h"
+#include "support.h"
+
+using namespace clockpush_scenarios;
+
+namespace {
+
+// The value of key in a workstation file (LF line ends), if it has the key.
+std::optional<std::string> file_value(const std::string& text, const std::string& key) {
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        size_t eq = line.find('=');
+        if (eq == std::string::npos || line[0] == '#') continue;
+        std::string name = line.substr(0, eq);
+        name.erase(name.find_last_not_of(" \t") + 1);
+        if (name != key) continue;
+        std::string value = line.substr(eq + 1);
+        value.erase(0, value.find_first_not_of(" \t"));
+        value.erase(value.find_last_not_of(" \t") + 1);
+        return value;
+    }
+    return std::nullopt;
+}
+
+bool only_crlf_line_ends(const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return false;
+    return true;
+}
+
+struct LinuxRun {
+    support::RunResult result;
+    std::string file;  // the workstation file after the run
+};
+
+// The Linux clockpush on its own copy of the workstation file; workstation
+// null: NETSIM unset, no simulated workstation at all.
+LinuxRun on_linux(const std::string* workstation, const char* option, const std::string& keys) {
+    std::string dir = support::make_temp_dir();
+    std::string path = dir + "/ws.netsim";
+    support::RunOptions options;
+    if (workstation) {
+        support::write_file(path, *workstation);
+        options.env = {{"NETSIM", path}};
+    } else {
+        options.unset = {"NETSIM"};
+    }
+    options.input = keys;
+    options.feed_input = true;
+    std::vector<std::string> args;
+    if (option) args.push_back(option);
+    LinuxRun r{support::run(CLOCKPUSH_EXE, args, options), ""};
+    if (workstation) r.file = support::read_file(path);
+    std::system(("rm -rf '" + dir + "'").c_str());
+    return r;
+}
+
+class ClockpushDos : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!support::dosbox_available()) {
+            if (support::in_ci()) FAIL() << "DOSBox is missing";
+            GTEST_SKIP() << "DOSBox is not installed";
+        }
+        dir = support::make_temp_dir();
+        std::system(("cp " DOS_BIN_DIR "/CLOCKPSH.COM " DOS_BIN_DIR "/NETSIM.COM " DOS_BIN_DIR "/KEYPROBE.COM " +
+                     dir)
+                        .c_str());
+    }
+    void TearDown() override {
+        if (!dir.empty()) std::system(("rm -rf '" + dir + "'").c_str());
+    }
+
+    // A batch line, and the lines that keep its ERRORLEVEL in level_file.
+    void step(const std::string& command, const std::string& level_file = "") {
+        batch.push_back(command);
+        if (level_file.empty()) return;
+        auto save = support::save_errorlevel(level_file);
+        batch.insert(batch.end(), save.begin(), save.end());
+    }
+    void put(const std::string& name, const std::string& text) { support::write_file(dir + "/" + name, text); }
+    std::string got(const std::string& name) { return support::read_file(dir + "/" + name); }
+    int level(const std::string& name) { return support::read_errorlevel(dir + "/" + name); }
+
+    std::string dir;
+    std::vector<std::string> batch;
+};
+
+std::string command_line(const char* option) {
+    return option ? std::string("CLOCKPSH.COM ") + option : std::string("CLOCKPSH.COM");
+}
+
+// Every scenario can be put to DOS: each has a workstation file for
+// NETSIM.COM, "shell = absent" included (NETSIM.COM then hands the shell's
+// functions on to DOS). Running without any workstation is the one case the
+// table leaves out; on DOS that is CLOCKPSH with no NETSIM.COM loaded, run
+// here first against the Linux build with NETSIM unset.
+//
+// DOSBox's function 08h at the end of redirected input does not answer 1Ah
+// as the Linux build does: it leaves AL at the last key that any program's
+// 08h read gave in this DOSBox start, 00h before the first (see KeyRead
+// below). So the scenarios that type no key run before those that do: then
+// a key read at the end of input gets 00h, which cancels as 1Ah does.
+TEST_F(ClockpushDos, MatchesTheLinuxBuildOnEveryScenario) {
+    std::vector<Scenario> all = scenarios();
+    std::vector<size_t> order;
+    for (size_t i = 0; i < all.size(); ++i)
+        if (all[i].keys.empty()) order.push_back(i);
+    for (size_t i = 0; i < all.size(); ++i)
+        if (!all[i].keys.empty()) order.push_back(i);
+
+    put("EMPTY.TXT", "");
+    step("CLOCKPSH.COM < EMPTY.TXT > NOSIM.TXT", "NOSIM.RC");
+    for (size_t i : order) {
+        const Scenario& s = all[i];
+        std::string n = std::to_string(i);
+        put("WS" + n + ".NET", s.workstation);
+        put("KEYS" + n + ".TXT", s.keys);
+        step("NETSIM.COM WS" + n + ".NET > LOAD" + n + ".TXT", "LOAD" + n + ".RC");
+        step(command_line(s.option) + " < KEYS" + n + ".TXT > OUT" + n + ".TXT", "RC" + n + ".TXT");
+        step("NETSIM.COM /D > STATE" + n + ".TXT");
+        step("NETSIM.COM /U > NUL");
+    }
+    support::run_dosbox(dir, batch, 300);
+
+    {
+        SCOPED_TRACE("no NETSIM.COM loaded");
+        LinuxRun linux = on_linux(nullptr, nullptr, "");
+        EXPECT_EQ(linux.result.out, banner + no_shell);
+        EXPECT_EQ(linux.result.code, 2);
+        EXPECT_EQ(support::crlf_to_lf(got("NOSIM.TXT")), linux.result.out);
+        EXPECT_EQ(level("NOSIM.RC"), linux.result.code);
+    }
+
+    for (size_t i = 0; i < all.size(); ++i) {
+        const Scenario& s = all[i];
+        SCOPED_TRACE(s.name);
+        std::string n = std::to_string(i);
+        if (level("LOAD" + n + ".RC") != 0) {
+            ADD_FAILURE() << "NETSIM.COM did not load: " << got("LOAD" + n + ".TXT");
+            continue;
+        }
+
+        LinuxRun linux = on_linux(&s.workstation, s.option, s.keys);
+        EXPECT_EQ(linux.result.out, s.out);
+        EXPECT_EQ(linux.result.err, "");
+        EXPECT_EQ(linux.result.code, s.code);
+
+        std::string out = got("OUT" + n + ".TXT");
+        EXPECT_EQ(support::crlf_to_lf(out), linux.result.out);
+        EXPECT_TRUE(only_crlf_line_ends(out)) << out;
+        EXPECT_EQ(level("RC" + n + ".TXT"), linux.result.code);
+
+        std::string state = support::crlf_to_lf(got("STATE" + n + ".TXT"));
+        EXPECT_EQ(state, linux.file);
+        for (const FileKey& k : s.after) {
+            SCOPED_TRACE(k.key);
+            std::optional<std::string> value = file_value(state, k.key);
+            if (k.value)
+                EXPECT_EQ(value.value_or("(missing)"), k.value) << state;
+            else
+                EXPECT_FALSE(value) << state;
+        }
+    }
+}
+
+// What DOSBox's function 08h answers from redirected standard input, as
+// KEYPROBE sees it: the bytes of the file as they stand (CR and LF are keys
+// like any other, 1Ah too), and past the end AL unchanged from the last key
+// any program read in this DOSBox start, 00h before the first. The scenario
+// run above relies on the 00h.
+TEST_F(ClockpushDos, KeyReadFromRedirectedInput) {
+    struct Case {
+        std::string keys;
+        int reads;
+        std::string answers;  // KEYPROBE's output with LF line ends
+    };
+    const Case cases[] = {
+        {"", 2, "key 00\nkey 00\n"},          // nothing read yet in this start
+        {"n", 3, "key 6e\nkey 6e\nkey 6e\n"},  // the end repeats the key
+        {"", 1, "key 6e\n"},                  // even in the next program
+        {" ", 1, "key 20\n"},
+        {"", 1, "key 20\n"},                  // so an empty file after a space answers space
+        {"a\r\n\x1a" "b", 5, "key 61\nkey 0d\nkey 0a\nkey 1a\nkey 62\n"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::string n = std::to_string(i);
+        put("K" + n + ".TXT", cases[i].keys);
+        step("KEYPROBE.COM " + std::to_string(cases[i].reads) + " < K" + n + ".TXT > P" + n + ".TXT");
+    }
+    support::run_dosbox(dir, batch);
+
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(support::crlf_to_lf(got("P" + std::to_string(i) + ".TXT")), cases[i].answers);
+    }
+}
+
+}  // namespace
