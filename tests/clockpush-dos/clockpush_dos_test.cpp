@@ -114,9 +114,10 @@ std::string command_line(const char* option) {
 //
 // DOSBox's function 08h at the end of redirected input does not answer 1Ah
 // as the Linux build does: it leaves AL at the last key that any program's
-// 08h read gave in this DOSBox start, 00h before the first (see KeyRead
-// below). So the scenarios that type no key run before those that do: then
-// a key read at the end of input gets 00h, which cancels as 1Ah does.
+// 08h read gave in this DOSBox start, 00h before the first (see
+// KeyReadFromRedirectedInput below). So the scenarios that type no key run
+// before those that do: then a key read at the end of input gets 00h, which
+// cancels as 1Ah does.
 TEST_F(ClockpushDos, MatchesTheLinuxBuildOnEveryScenario) {
     std::vector<Scenario> all = scenarios();
     std::vector<size_t> order;
