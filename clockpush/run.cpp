@@ -9,10 +9,13 @@ namespace {
 enum : uint8_t {
     dos_write = 0x40,     // write CX bytes from DS:DX to handle BX
     dos_read_key = 0x08,  // one key without echo, in AL
+    dos_ioctl = 0x44,     // AL 00h device information in DX, 06h input status in AL
     dos_exit = 0x4C,      // end the process with AL
 };
-constexpr uint16_t standard_output = 1;
+constexpr uint16_t standard_input = 0, standard_output = 1;
+constexpr uint16_t is_device = 0x0080;  // device information: a device, not a file
 constexpr uint8_t space_key = 0x20;
+constexpr uint8_t no_key = 0x1A;        // what input that has run out counts as
 
 constexpr char banner[] = " clockpush - sets the file server's date and time from this PC's clock\n";
 constexpr char usage_lines[] =
@@ -114,7 +117,22 @@ void set_status(const char* status) {
     copy_text(server_row(current_connection).status_text, status, status_text_size);
 }
 
+// Keys redirected from a file that has run out: DOS's answer to function
+// 08h is then no key at all (DOSBox repeats the last one read), and it must
+// never pass for the space bar.
+bool input_has_run_out() {
+    shell_request.ah = dos_ioctl;
+    shell_request.al = 0x00;
+    shell_request.bx = standard_input;
+    call_int21(shell_request);
+    if (last_reply.carry || (last_reply.dx & is_device)) return false;
+    shell_request.al = 0x06;
+    call_int21(shell_request);
+    return !last_reply.carry && low_byte(last_reply.ax) == 0;
+}
+
 uint8_t read_key() {
+    if (input_has_run_out()) return no_key;
     shell_request.ah = dos_read_key;
     call_int21(shell_request);
     return low_byte(last_reply.ax);

@@ -143,6 +143,15 @@ void write_file(const DosRequest& in, DosReply& out) {
 
 void device_information(const DosRequest& in, DosReply& out) {
     if (in.al == 0x01) return;  // set device information (raw mode): nothing to change
+    if (in.al == 0x06) {         // input status: FFh ready, 00h a file at its end
+        int fd = fd_of(in.bx);
+        if (fd < 0) return fail_with(out, invalid_handle);
+        struct stat st;
+        off_t at = lseek(fd, 0, SEEK_CUR);
+        bool at_end = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && at >= st.st_size;
+        out.ax = make_word(in.ah, at_end ? 0x00 : 0xFF);
+        return;
+    }
     if (in.al != 0x00) return fail_with(out, 1);  // invalid function
     int fd = fd_of(in.bx);
     if (fd < 0) return fail_with(out, invalid_handle);

@@ -114,26 +114,23 @@ std::string command_line(const char* option) {
 //
 // DOSBox's function 08h at the end of redirected input does not answer 1Ah
 // as the Linux build does: it leaves AL at the last key that any program's
-// 08h read gave in this DOSBox start, 00h before the first (see
-// KeyReadFromRedirectedInput below). So the scenarios that type no key run
-// before those that do: then a key read at the end of input gets 00h, which
-// cancels as 1Ah does.
+// 08h read gave in this DOSBox start (see KeyReadFromRedirectedInput below).
+// clockpush asks for the input status first and takes input that has run
+// out as no key; so a space read just before each scenario that types no
+// key, as KEYPROBE does here, must not set any server's clock.
 TEST_F(ClockpushDos, MatchesTheLinuxBuildOnEveryScenario) {
     std::vector<Scenario> all = scenarios();
-    std::vector<size_t> order;
-    for (size_t i = 0; i < all.size(); ++i)
-        if (all[i].keys.empty()) order.push_back(i);
-    for (size_t i = 0; i < all.size(); ++i)
-        if (!all[i].keys.empty()) order.push_back(i);
 
     put("EMPTY.TXT", "");
+    put("SPACE.TXT", " ");
     step("CLOCKPSH.COM < EMPTY.TXT > NOSIM.TXT", "NOSIM.RC");
-    for (size_t i : order) {
+    for (size_t i = 0; i < all.size(); ++i) {
         const Scenario& s = all[i];
         std::string n = std::to_string(i);
         put("WS" + n + ".NET", s.workstation);
         put("KEYS" + n + ".TXT", s.keys);
         step("NETSIM.COM WS" + n + ".NET > LOAD" + n + ".TXT", "LOAD" + n + ".RC");
+        if (s.keys.empty()) step("KEYPROBE.COM 1 < SPACE.TXT > NUL");
         step(command_line(s.option) + " < KEYS" + n + ".TXT > OUT" + n + ".TXT", "RC" + n + ".TXT");
         step("NETSIM.COM /D > STATE" + n + ".TXT");
         step("NETSIM.COM /U > NUL");
@@ -185,7 +182,7 @@ TEST_F(ClockpushDos, MatchesTheLinuxBuildOnEveryScenario) {
 // KEYPROBE sees it: the bytes of the file as they stand (CR and LF are keys
 // like any other, 1Ah too), and past the end AL unchanged from the last key
 // any program read in this DOSBox start, 00h before the first. The scenario
-// run above relies on the 00h.
+// run above shows that clockpush does not fall for the repeated key.
 TEST_F(ClockpushDos, KeyReadFromRedirectedInput) {
     struct Case {
         std::string keys;

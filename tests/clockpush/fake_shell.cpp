@@ -68,6 +68,12 @@ void FakeShell::answer(const DosRequest& in, DosReply& out) {
     case 0x30:
         out.ax = make_word(dos_minor, dos_major);
         break;
+    case 0x44:
+        call.name = "44:" + hex_name(in.al);
+        if (in.bx != 0) break;
+        if (in.al == 0x00) out.dx = keys_from_file ? 0x0002 : 0x80D3;  // a file on C:, or the console
+        if (in.al == 0x06) set_al(out, keys_from_file && keys.empty() ? 0x00 : 0xFF);
+        break;
     case 0x08:
         set_al(out, keys.empty() ? 0x1A : static_cast<uint8_t>(keys[0]));
         if (!keys.empty()) keys.erase(0, 1);

@@ -55,6 +55,7 @@ struct FakeShell {
     uint8_t clock_al = 0;  // AL that E7h leaves
 
     std::string keys;  // answered by function 08h in turn, then 1Ah
+    bool keys_from_file = false;  // standard input redirected: input status tells when it has run out
 
     // What the run did.
     std::vector<ShellCall> log;

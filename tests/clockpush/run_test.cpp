@@ -212,4 +212,27 @@ TEST(Run, WarningWaitsForOneKeyAfterThePrompt) {
     EXPECT_EQ(exit_status, 2);
 }
 
+// Keys from a file: the space bar in it sets the clock; a file that has run
+// out is no key at all and cancels, whatever DOS would answer a read with.
+TEST(Run, RedirectedKeysThatRunOutCancel) {
+    struct Case {
+        std::string keys;
+        int code;
+        size_t sets;
+        size_t key_reads;
+    } cases[] = {{" ", 0, 1, 1}, {"", 2, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("keys \"" + c.keys + "\"");
+        FakeShell shell;
+        server_ahead(shell);
+        shell.keys_from_file = true;
+        shell.keys = c.keys;
+        start(shell);
+        EXPECT_EQ(fake::run_main(" /b"), c.code);
+        EXPECT_EQ(shell.sets.size(), c.sets);
+        Names names = shell.names();
+        EXPECT_EQ(static_cast<size_t>(std::count(names.begin(), names.end(), "08")), c.key_reads);
+    }
+}
+
 }  // namespace
