@@ -9,7 +9,7 @@
 #include <iterator>
 #include <optional>
 
-#include "dosbox.h"
+#include "dos_test.h"
 #include "scenarios.h"
 #include "support.h"
 
@@ -71,35 +71,9 @@ LinuxRun on_linux(const std::string* workstation, const char* option, const std:
     return r;
 }
 
-class ClockpushDos : public ::testing::Test {
+class ClockpushDos : public support::DosTest {
 protected:
-    void SetUp() override {
-        if (!support::dosbox_available()) {
-            if (support::in_ci()) FAIL() << "DOSBox is missing";
-            GTEST_SKIP() << "DOSBox is not installed";
-        }
-        dir = support::make_temp_dir();
-        std::system(("cp " DOS_BIN_DIR "/CLOCKPSH.COM " DOS_BIN_DIR "/NETSIM.COM " DOS_BIN_DIR "/KEYPROBE.COM " +
-                     dir)
-                        .c_str());
-    }
-    void TearDown() override {
-        if (!dir.empty()) std::system(("rm -rf '" + dir + "'").c_str());
-    }
-
-    // A batch line, and the lines that keep its ERRORLEVEL in level_file.
-    void step(const std::string& command, const std::string& level_file = "") {
-        batch.push_back(command);
-        if (level_file.empty()) return;
-        auto save = support::save_errorlevel(level_file);
-        batch.insert(batch.end(), save.begin(), save.end());
-    }
-    void put(const std::string& name, const std::string& text) { support::write_file(dir + "/" + name, text); }
-    std::string got(const std::string& name) { return support::read_file(dir + "/" + name); }
-    int level(const std::string& name) { return support::read_errorlevel(dir + "/" + name); }
-
-    std::string dir;
-    std::vector<std::string> batch;
+    ClockpushDos() : DosTest(DOS_BIN_DIR, {"CLOCKPSH.COM", "NETSIM.COM", "KEYPROBE.COM"}) {}
 };
 
 std::string command_line(const char* option) {
@@ -135,7 +109,7 @@ TEST_F(ClockpushDos, MatchesTheLinuxBuildOnEveryScenario) {
         step("NETSIM.COM /D > STATE" + n + ".TXT");
         step("NETSIM.COM /U > NUL");
     }
-    support::run_dosbox(dir, batch, 300);
+    run(300);
 
     {
         SCOPED_TRACE("no NETSIM.COM loaded");
@@ -202,7 +176,7 @@ TEST_F(ClockpushDos, KeyReadFromRedirectedInput) {
         put("K" + n + ".TXT", cases[i].keys);
         step("KEYPROBE.COM " + std::to_string(cases[i].reads) + " < K" + n + ".TXT > P" + n + ".TXT");
     }
-    support::run_dosbox(dir, batch);
+    run();
 
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);

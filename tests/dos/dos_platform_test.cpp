@@ -5,44 +5,29 @@
 
 #include <cstdlib>
 
-#include "dosbox.h"
+#include "dos_test.h"
 #include "support.h"
 
 namespace {
 
-class DosPlatform : public ::testing::Test {
+class DosPlatform : public support::DosTest {
 protected:
-    void SetUp() override {
-        if (!support::dosbox_available()) {
-            if (support::in_ci()) FAIL() << "DOSBox is missing";
-            GTEST_SKIP() << "DOSBox is not installed";
-        }
-        dir = support::make_temp_dir();
-        std::system(("cp " DOS_BIN_DIR "/PROBE.COM " DOS_BIN_DIR "/SCRSAVE.COM " + dir).c_str());
-    }
-    void TearDown() override {
-        if (!dir.empty()) std::system(("rm -rf " + dir).c_str());
-    }
-    std::string dir;
+    DosPlatform() : DosTest(DOS_BIN_DIR, {"PROBE.COM", "SCRSAVE.COM"}) {}
 };
 
 TEST_F(DosPlatform, StartsWithTailAndEndsWithCode) {
-    std::vector<std::string> lines = {"PROBE.COM /x \"a b\" vectors > OUT1.TXT"};
-    auto save = support::save_errorlevel("RC1.TXT");
-    lines.insert(lines.end(), save.begin(), save.end());
-    lines.push_back("PROBE.COM > OUT2.TXT");
-    save = support::save_errorlevel("RC2.TXT");
-    lines.insert(lines.end(), save.begin(), save.end());
-    support::run_dosbox(dir, lines);
+    step("PROBE.COM /x \"a b\" vectors > OUT1.TXT", "RC1.TXT");
+    step("PROBE.COM > OUT2.TXT", "RC2.TXT");
+    run();
 
     std::string out = support::read_file(dir + "/OUT1.TXT");
     EXPECT_NE(out.find("tail [ /x \"a b\" vectors]\r\n"), std::string::npos) << out;
     EXPECT_NE(out.find("screen 25 80\r\n"), std::string::npos) << out;
     EXPECT_NE(out.find("vectors ok\r\n"), std::string::npos) << out;
     EXPECT_NE(out.find("\r\ndate "), std::string::npos) << out;
-    EXPECT_EQ(support::read_errorlevel(dir + "/RC1.TXT"), 7);
+    EXPECT_EQ(level("RC1.TXT"), 7);
     EXPECT_NE(support::read_file(dir + "/OUT2.TXT").find("tail []\r\n"), std::string::npos);
-    EXPECT_EQ(support::read_errorlevel(dir + "/RC2.TXT"), 7);
+    EXPECT_EQ(level("RC2.TXT"), 7);
 }
 
 TEST_F(DosPlatform, ScrollsTheScreenAndReadsItBack) {

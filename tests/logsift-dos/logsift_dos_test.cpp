@@ -6,26 +6,15 @@
 
 #include <cstdlib>
 
-#include "dosbox.h"
+#include "dos_test.h"
 #include "fixtures.h"
 #include "support.h"
 
 namespace {
 
-class LogsiftDos : public ::testing::Test {
+class LogsiftDos : public support::DosTest {
 protected:
-    void SetUp() override {
-        if (!support::dosbox_available()) {
-            if (support::in_ci()) FAIL() << "DOSBox is missing";
-            GTEST_SKIP() << "DOSBox is not installed";
-        }
-        dir = support::make_temp_dir();
-        std::system(("cp " DOS_BIN_DIR "/LOGSIFT.COM " DOS_BIN_DIR "/NETSIM.COM " + dir).c_str());
-    }
-    void TearDown() override {
-        if (!dir.empty()) std::system(("rm -rf " + dir).c_str());
-    }
-    std::string dir;
+    LogsiftDos() : DosTest(DOS_BIN_DIR, {"LOGSIFT.COM", "NETSIM.COM"}) {}
 };
 
 // Lays a fixture out in folder; false when DOS cannot hold it.
@@ -45,22 +34,21 @@ bool lay_out(const fixtures::LogCase& c, const std::string& folder) {
 TEST_F(LogsiftDos, MatchesTheLinuxBuildOnEveryFixture) {
     support::write_file(dir + "/WS.NET", fixtures::workstation());
     std::vector<fixtures::LogCase> cases = fixtures::log_cases();
-    std::vector<std::string> lines = {"NETSIM.COM WS.NET > NUL"};
-    std::vector<bool> run(cases.size());
+    step("NETSIM.COM WS.NET > NUL");
+    std::vector<bool> laid_out(cases.size());
     for (size_t i = 0; i < cases.size(); ++i) {
         std::string n = std::to_string(i);
-        run[i] = lay_out(cases[i], dir + "/C" + n);
-        if (!run[i]) continue;
-        lines.push_back("CD C" + n);
-        lines.push_back("..\\LOGSIFT.COM > ..\\OUT" + n + ".TXT");
-        for (const auto& l : support::save_errorlevel("..\\RC" + n + ".TXT")) lines.push_back(l);
-        lines.push_back("CD ..");
+        laid_out[i] = lay_out(cases[i], dir + "/C" + n);
+        if (!laid_out[i]) continue;
+        step("CD C" + n);
+        step("..\\LOGSIFT.COM > ..\\OUT" + n + ".TXT", "..\\RC" + n + ".TXT");
+        step("CD ..");
     }
-    lines.push_back("NETSIM.COM /U > NUL");
-    support::run_dosbox(dir, lines, 300);
+    step("NETSIM.COM /U > NUL");
+    run(300);
 
     for (size_t i = 0; i < cases.size(); ++i) {
-        if (!run[i]) continue;
+        if (!laid_out[i]) continue;
         const fixtures::LogCase& c = cases[i];
         SCOPED_TRACE(c.name);
         std::string n = std::to_string(i);
@@ -71,10 +59,10 @@ TEST_F(LogsiftDos, MatchesTheLinuxBuildOnEveryFixture) {
         support::RunResult linux_run = support::run(LOGSIFT_EXE, {}, options);
         const fixtures::Outcome& dos_expected = c.on_dos ? *c.on_dos : c.expected;
 
-        std::string dos_out = support::read_file(dir + "/OUT" + n + ".TXT");
+        std::string dos_out = got("OUT" + n + ".TXT");
         if (!c.on_dos) EXPECT_EQ(support::crlf_to_lf(dos_out), linux_run.out);
         EXPECT_EQ(support::crlf_to_lf(dos_out), dos_expected.out);
-        EXPECT_EQ(support::read_errorlevel(dir + "/RC" + n + ".TXT"), dos_expected.code);
+        EXPECT_EQ(level("RC" + n + ".TXT"), dos_expected.code);
         EXPECT_EQ(linux_run.code, c.expected.code);
     }
 }

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "dosbox.h"
+#include "dos_test.h"
 #include "support.h"
 
 namespace {
@@ -56,33 +56,13 @@ bool only_crlf_line_ends(const std::string& text) {
     return true;
 }
 
-class NetsimDos : public ::testing::Test {
+class NetsimDos : public support::DosTest {
 protected:
-    void SetUp() override {
-        if (!support::dosbox_available()) {
-            if (support::in_ci()) FAIL() << "DOSBox is missing";
-            GTEST_SKIP() << "DOSBox is not installed";
-        }
-        dir = support::make_temp_dir();
-        std::system(("cp " DOS_BIN_DIR "/NETSIM.COM " DOS_BIN_DIR "/NSPROBE.COM " + dir).c_str());
-    }
+    NetsimDos() : DosTest(DOS_BIN_DIR, {"NETSIM.COM", "NSPROBE.COM"}) {}
     void TearDown() override {
-        for (const std::string& d : {dir, linux_dir})
-            if (!d.empty()) std::system(("rm -rf " + d).c_str());
+        if (!linux_dir.empty()) std::system(("rm -rf " + linux_dir).c_str());
+        DosTest::TearDown();
     }
-
-    // A batch line, and the lines that keep its ERRORLEVEL in level_file.
-    void step(const std::string& command, const std::string& level_file = "") {
-        batch.push_back(command);
-        if (level_file.empty()) return;
-        auto save = support::save_errorlevel(level_file);
-        batch.insert(batch.end(), save.begin(), save.end());
-    }
-    void run_batch() { support::run_dosbox(dir, batch); }
-
-    void put(const std::string& name, const std::string& text) { support::write_file(dir + "/" + name, text); }
-    std::string got(const std::string& name) { return support::read_file(dir + "/" + name); }
-    int level(const std::string& name) { return support::read_errorlevel(dir + "/" + name); }
 
     // The Linux simulator on the same file: NSPROBE for Linux with NETSIM
     // naming it as the DOS side names it. file is the file afterwards.
@@ -103,8 +83,7 @@ protected:
         return r;
     }
 
-    std::string dir, linux_dir;
-    std::vector<std::string> batch;
+    std::string linux_dir;
 };
 
 TEST_F(NetsimDos, LoadsAnswersReplacesAndUnloads) {
@@ -125,7 +104,7 @@ TEST_F(NetsimDos, LoadsAnswersReplacesAndUnloads) {
     step("NETSIM /u > U1.TXT", "U1.RC");
     step("NSPROBE mem > HOST2.TXT");
     step("NETSIM /D > D3.TXT", "D3.RC");
-    run_batch();
+    run();
 
     // Not resident yet: nothing to show or unload.
     EXPECT_EQ(level("D0.RC"), 1);
@@ -230,7 +209,7 @@ TEST_F(NetsimDos, RefusesBadFilesAndCommandLines) {
     step("NETSIM BADDATE.INI > AGAIN.TXT", "AGAIN.RC");
     step("NETSIM /D > D1.TXT");
     step("NETSIM /U > NUL");
-    run_batch();
+    run();
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -266,7 +245,7 @@ TEST_F(NetsimDos, KeepsTheCallersRegisters) {
     step("NETSIM WS2.INI > NUL");
     step("NSPROBE regs > R2.TXT");
     step("NETSIM /U > NUL");
-    run_batch();
+    run();
 
     const char* const dos = nullptr;  // as DOS alone answers
     struct Case {
@@ -301,7 +280,7 @@ TEST_F(NetsimDos, StaysWhenHookedOver) {
     step("NETSIM /U > U.TXT", "U.RC");
     step("NSPROBE > P.TXT");
     step("NETSIM /D > D.TXT", "D.RC");
-    run_batch();
+    run();
 
     EXPECT_EQ(got("H.TXT"), "hooked\r\n");
     EXPECT_EQ(level("U.RC"), 1);

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "cp437.h"
-#include "dosbox.h"
+#include "dos_test.h"
 #include "screen_model.h"
 #include "support.h"
 
@@ -70,21 +70,9 @@ std::string rstrip(std::string s) {
 
 // --- DOS: LOGSIFT.COM on the console in DOSBox
 
-class DosScreen : public ::testing::Test {
+class DosScreen : public support::DosTest {
 protected:
-    void SetUp() override {
-        if (!support::dosbox_available()) {
-            if (support::in_ci()) FAIL() << "DOSBox is missing";
-            GTEST_SKIP() << "DOSBox is not installed";
-        }
-        dir = support::make_temp_dir();
-        std::system(("cp " DOS_BIN_DIR "/LOGSIFT.COM " DOS_BIN_DIR "/NETSIM.COM " DOS_BIN_DIR
-                     "/PROBE.COM " DOS_BIN_DIR "/SCRSAVE.COM " + dir).c_str());
-    }
-    void TearDown() override {
-        if (!dir.empty()) std::system(("rm -rf " + dir).c_str());
-    }
-    std::string dir;
+    DosScreen() : DosTest(DOS_BIN_DIR, {"LOGSIFT.COM", "NETSIM.COM", "PROBE.COM", "SCRSAVE.COM"}) {}
 };
 
 TEST_F(DosScreen, ShowsTheLogAsTheModelSaysAndLeavesTheBottomRow) {
