@@ -15,13 +15,16 @@ protected:
     DosPlatform() : DosTest(DOS_BIN_DIR, {"PROBE.COM", "SCRSAVE.COM"}) {}
 };
 
-TEST_F(DosPlatform, StartsWithTailAndEndsWithCode) {
-    step("PROBE.COM /x \"a b\" vectors > OUT1.TXT", "RC1.TXT");
+TEST_F(DosPlatform, StartsAnswersCriticalErrorsAndEndsWithCode) {
+    step("PROBE.COM /x \"a b\" vectors critical > OUT1.TXT", "RC1.TXT");
     step("PROBE.COM > OUT2.TXT", "RC2.TXT");
     run();
 
     std::string out = support::read_file(dir + "/OUT1.TXT");
-    EXPECT_NE(out.find("tail [ /x \"a b\" vectors]\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("tail [ /x \"a b\" vectors critical]\r\n"), std::string::npos) << out;
+    // The handler fails the request (AL 3) and notes a device not ready
+    // (8000h device, 0100h struck, code 2) once.
+    EXPECT_NE(out.find("critical answer 3 kind 33026 then 0\r\n"), std::string::npos) << out;
     EXPECT_NE(out.find("screen 25 80\r\n"), std::string::npos) << out;
     EXPECT_NE(out.find("vectors ok\r\n"), std::string::npos) << out;
     EXPECT_NE(out.find("\r\ndate "), std::string::npos) << out;

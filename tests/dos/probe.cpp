@@ -8,7 +8,10 @@
 // takes over and gives back the run's interrupt vectors, reporting whether
 // INT 24h points where it did before. With "mark" it fills the bottom row
 // with '#' and leaves the cursor at the top left corner, with "markend" on
-// the bottom row's first column. It ends with the exit code 7.
+// the bottom row's first column. With "critical" it raises INT 24h as DOS
+// does for a drive that is not ready on a character device, under the run's
+// own handler, and reports what the handler answered and noted. It ends
+// with the exit code 7.
 #include "dos.h"
 
 namespace {
@@ -100,6 +103,21 @@ int program_main(const char* tail, uint16_t length) {
         }
         bool at_end = contains(tail, length, "markend");
         screen_move(at_end ? static_cast<uint8_t>(rows - 1) : 0, 0);
+    }
+    if (contains(tail, length, "critical")) {
+        take_over_vectors();
+        uint16_t ax = 0x8000;  // AH bit 7: a character device
+        uint16_t di = 0x0002;  // drive not ready
+        asm volatile("int $0x24" : "+a"(ax) : "D"(di) : "cc", "memory");
+        uint16_t kind = take_critical_error();
+        give_back_vectors();
+        write("critical answer ");
+        write_number(low_byte(ax));
+        write(" kind ");
+        write_number(kind);
+        write(" then ");
+        write_number(take_critical_error());
+        write("\r\n");
     }
     if (contains(tail, length, "vectors")) {
         uint32_t before = vector_24();
