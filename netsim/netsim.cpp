@@ -56,7 +56,7 @@ uint16_t length_of(const char* s) {
 bool same(const char* a, uint16_t a_length, const char* b) {
     uint16_t i = 0;
     for (; i < a_length; ++i)
-        if (b[i] != a[i]) return false;
+        if (b[i] == 0 || b[i] != a[i]) return false;  // a NUL in the file's text is not b's end
     return b[i] == 0;
 }
 
