@@ -1,0 +1,49 @@
+// What the fault tests share: the programs, a folder's names, a workstation
+// file read back.
+#pragma once
+#include <algorithm>
+#include <dirent.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "netsim.h"
+#include "support.h"
+
+namespace faults {
+
+const std::string logsift_exe = LOGSIFT_EXE;
+const std::string clockpush_exe = CLOCKPUSH_EXE;
+
+inline std::vector<std::string> names_in(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.') names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The workstation file as the simulator reads it; null when it does not
+// parse.
+inline std::unique_ptr<Workstation> parsed(const std::string& text) {
+    auto ws = std::make_unique<Workstation>();
+    NetsimError error;
+    if (text.size() > netsim_text_size ||
+        !netsim_parse(text.data(), static_cast<uint16_t>(text.size()), *ws, error))
+        return nullptr;
+    return ws;
+}
+
+// A log of count time-change entries, each after a line of its own.
+inline std::string many_entries(int count) {
+    std::string log;
+    for (int i = 0; i < count; ++i)
+        log += "3-14-95 9:05:07 am:    SERVER-3.12-" + std::to_string(i) +
+               "\r\n1.1.110 Network time was changed by SUPERVISOR\r\n";
+    return log;
+}
+
+}  // namespace faults
