@@ -1,10 +1,10 @@
 // Fuzz target: a whole run of clockpush against a shell whose every answer
 // comes from the input: each AL, each byte of each reply buffer, E7h's seven
-// bytes, the DOS clock and version and the key read. Whatever the shell
-// says, the program must stay inside its buffers (the sanitizers and the
-// fake's buffer map watch that), ask for nothing but its own services, send
-// a set only when the clocks differ and then the PC's clock as DOS last gave
-// it, and end with one of its exit codes.
+// bytes, the DOS clock and version, the key read and the input test before
+// it. Whatever the shell says, the program must stay inside its buffers (the
+// sanitizers and the fake's buffer map watch that), ask for nothing but its
+// own services, send a set only when the clocks differ and then the PC's
+// clock as DOS last gave it, and end with one of its exit codes.
 //
 // Input layout:
 //   byte 0   the command line: one of a table of option words, or from E0h
@@ -126,6 +126,13 @@ void answer(const DosRequest& in, DosReply& out) {
         return;
     case 0x08:
         set_al(out, next_byte());
+        return;
+    case 0x44:  // before the key read: is standard input a file that has run out
+        check(in.bx == 0, "device information asked of another handle than standard input");
+        check(in.al == 0x00 || in.al == 0x06, "an IOCTL subfunction that clockpush does not use");
+        if (in.al == 0x00) out.dx = next_word();
+        else set_al(out, next_byte());
+        out.carry = next_byte() & 1;
         return;
     case 0xF0:
         check(in.al == 0x01, "F0h with another subfunction than the preferred connection");

@@ -6,6 +6,7 @@ set -euo pipefail
 need=(cmake ninja-build g++ binutils make libgtest-dev googletest)
 if [ "${1:-}" = "--tests" ]; then
   need+=(dosbox tmux util-linux)
+  need+=(clang libclang-rt-14-dev)  # the fuzz targets: libFuzzer and the sanitizer runtimes
 fi
 
 missing=()
