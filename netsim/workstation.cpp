@@ -139,7 +139,8 @@ void take_lock(int lock, const std::string& lock_name) {
         if (flock(lock, LOCK_EX | LOCK_NB) == 0) return;
         if (errno != EWOULDBLOCK && errno != EINTR) fail_errno("cannot lock " + lock_name);
         clock_gettime(CLOCK_MONOTONIC, &now);
-        if (now.tv_sec - start.tv_sec >= lock_wait_seconds)
+        long waited_ms = (now.tv_sec - start.tv_sec) * 1000L + (now.tv_nsec - start.tv_nsec) / 1000000L;
+        if (waited_ms >= lock_wait_seconds * 1000L)
             fail("another run has held the lock " + lock_name + " for " +
                  std::to_string(lock_wait_seconds) + " seconds");
         nanosleep(&pause, nullptr);
