@@ -36,6 +36,11 @@ Child::Child(const Spawn& spawn) {
     std::vector<std::string> words{spawn.exe};
     words.insert(words.end(), spawn.args.begin(), spawn.args.end());
 
+    // Closed by the exec: once it reads as closed, the child is the program
+    // and holds none of the test's descriptors any more.
+    int exec_pipe[2];
+    if (pipe2(exec_pipe, O_CLOEXEC)) throw std::runtime_error("pipe failed");
+
     pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
@@ -51,13 +56,20 @@ Child::Child(const Spawn& spawn) {
         case Sink::closed: close(1); break;
         }
         dup2(err_pipe[1], 2);
-        for (int fd = 3; fd < 1024; ++fd) close(fd);
+        for (int fd = 3; fd < 1024; ++fd)
+            if (fd != exec_pipe[1]) close(fd);
         std::vector<char*> argv;
         for (auto& w : words) argv.push_back(w.data());
         argv.push_back(nullptr);
         execv(argv[0], argv.data());
+        if (write(exec_pipe[1], "!", 1) < 0) {}
         _exit(127);
     }
+    close(exec_pipe[1]);
+    char failed;
+    while (read(exec_pipe[0], &failed, 1) < 0 && errno == EINTR) {
+    }
+    close(exec_pipe[0]);
     close(out_pipe[1]);
     close(err_pipe[1]);
     close(in_pipe[0]);
