@@ -179,8 +179,11 @@ support::RunResult run(const Spawn& spawn, int seconds) {
 
 std::vector<std::pair<std::string, std::string>> fault_env(const std::string& path, const std::string& call,
                                                            int error, long offset, long skip) {
+    // A sanitizer build runs with the library too, its runtime then loaded second.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    std::string asan_options = std::string(asan && *asan ? asan + std::string(":") : "") + "verify_asan_link_order=0";
     return {{"LD_PRELOAD", FAULT_SHIM},
-            {"ASAN_OPTIONS", "verify_asan_link_order=0"},  // a sanitizer build runs with the shim too
+            {"ASAN_OPTIONS", asan_options},
             {"FAULT_PATH", path},
             {"FAULT_CALL", call},
             {"FAULT_ERRNO", std::to_string(error)},
