@@ -856,10 +856,13 @@ uint16_t netsim_format(const Workstation& ws, char* out, uint16_t capacity) {
     }
 
     bool open_line = ws.text_length > 0 && ws.text[ws.text_length - 1] != '\n';
+    // A last line that ends in a bare CR, which the reader takes as its end,
+    // lacks only the LF: another CR would become part of its value.
+    bool bare_cr = open_line && ws.text[ws.text_length - 1] == '\r';
     for (uint8_t k = 0; k < netsim_key_count; ++k) {
         NetsimKey key = static_cast<NetsimKey>(k);
         if (given(ws, key) || !(ws.changed & bit(key))) continue;
-        if (open_line) write(w, ending, ending_length);
+        if (open_line) write(w, bare_cr ? "\n" : ending, bare_cr ? 1 : ending_length);
         open_line = false;
         write(w, key_names[k]);
         write(w, " = ");
