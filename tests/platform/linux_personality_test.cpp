@@ -149,6 +149,37 @@ TEST(LinuxPersonality, KeyReadTakesOneByteAndGivesCtrlZAtTheEnd) {
     close(pipe_fds[0]);
 }
 
+// Standard output on a full device: once a flush has failed, every write
+// request on handle 1 is answered as DOS answers a write fault under the
+// run's critical-error handler. (Last of its kind in this process: the loss
+// stays for the rest of the run.)
+TEST(LinuxPersonality, LostStandardOutputAnswersAsAWriteFault) {
+    int saved = dup(1);
+    int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    dup2(full, 1);
+    static char block[4096];
+    DosRequest in{};
+    in.ah = 0x40;
+    in.bx = 1;
+    in.cx = sizeof block;
+    in.ds = data_segment();
+    DosReply out{};
+    int writes = 0;
+    for (; writes < 40; ++writes) {  // 64 KiB fill the buffer, whose flush fails
+        in.dx = buffer_offset(block, sizeof block);
+        out = call(in);
+        if (out.carry) break;
+        EXPECT_EQ(take_critical_error(), 0);
+    }
+    dup2(saved, 1);
+    close(saved);
+    close(full);
+    ASSERT_EQ(out.carry, 1) << "no write failed in " << writes << " requests";
+    EXPECT_EQ(out.ax, 83);  // failed under INT 24h
+    EXPECT_EQ(take_critical_error(), critical_error_struck | 0x0A);  // write fault
+}
+
 TEST(LinuxPersonality, UnknownFunctionAnswersAlZero) {
     DosRequest in{};
     in.ah = 0xE3;  // no shell in an unset workstation
