@@ -2,6 +2,7 @@
 
 #include "dos.h"
 #include "errors.h"
+#include "runs.h"
 
 namespace {
 
@@ -69,38 +70,49 @@ InputFile& open_file(uint8_t channel) {
     return file;
 }
 
-int16_t take_byte(InputFile& f) {
-    if (!f.data_remains) return no_byte;
-    if (f.position == f.fill) {
-        DosRequest in{};
-        DosReply out;
-        in.ah = dos_read;
-        in.bx = f.handle;
-        in.cx = f.block_size;
-        in.ds = data_segment();
-        in.dx = buffer_offset(f.buffer, f.block_size);
-        dos_int21(in, out);
-        if (out.carry) {
-            raise_critical_error(place_input);
-            raise_error(f.device ? uint8_t{error_device_io} : denied_error(), place_input);
-        }
-        if (out.ax == 0) {
-            f.data_remains = false;
-            return no_byte;
-        }
-        f.fill = out.ax < f.block_size ? out.ax : f.block_size;
-        f.position = 0;
+// Reads the next block when every byte of the buffer has been handed out;
+// false at the physical end of the file.
+__attribute__((noinline)) bool fill_buffer(InputFile& f) {
+    save_from_input_block();
+    DosRequest in{};
+    DosReply out;
+    in.ah = dos_read;
+    in.bx = f.handle;
+    in.cx = f.block_size;
+    in.ds = data_segment();
+    in.dx = buffer_offset(f.buffer, f.block_size);
+    dos_int21(in, out);
+    if (out.carry) {
+        raise_critical_error(place_input);
+        raise_error(f.device ? uint8_t{error_device_io} : denied_error(), place_input);
     }
-    uint8_t byte = f.buffer[f.position++];
+    if (out.ax == 0) {
+        f.data_remains = false;
+        return false;
+    }
+    f.fill = out.ax < f.block_size ? out.ax : f.block_size;
+    f.position = 0;
+    return true;
+}
+
+// The next byte, left in place, or no_byte. In a disk file a Ctrl-Z ends the
+// data for good and is never handed out.
+inline int16_t next_byte(InputFile& f) {
+    if (!f.data_remains) return no_byte;
+    if (f.position == f.fill && !fill_buffer(f)) return no_byte;
+    uint8_t byte = f.buffer[f.position];
     if (byte == end_of_file_mark && !f.device) {
-        --f.position;
         f.data_remains = false;
         return no_byte;
     }
     return byte;
 }
 
-void put_back(InputFile& f) { --f.position; }
+// The byte at position, taken into the line.
+void add_next_byte(InputFile& f) {
+    add_to_line(f.buffer + f.position, 1);
+    ++f.position;
+}
 
 }  // namespace
 
@@ -151,39 +163,68 @@ void open_for_input(Text name, uint8_t channel) {
     file.data_remains = true;
 }
 
-Text read_line(uint8_t channel) {
-    InputFile& f = open_file(channel);
-    int16_t byte = take_byte(f);
-    if (byte == no_byte) raise_error(error_past_end, place_input);
+namespace {
+
+// The line at position by the rules, a byte at a time where they look at
+// one; the block is read again as often as the line needs.
+__attribute__((noinline)) Text read_line_across(InputFile& f) {
+    if (next_byte(f) == no_byte) raise_error(error_past_end, place_input);
     begin_line();
-    for (; byte != no_byte; byte = take_byte(f)) {
+    for (;;) {
+        // The text up to the next control byte goes into the line at once.
+        const uint8_t* text = f.buffer + f.position;
+        uint16_t run = text_run_length(text, static_cast<uint16_t>(f.fill - f.position));
+        add_to_line(text, run);
+        f.position = static_cast<uint16_t>(f.position + run);
+
+        int16_t byte = next_byte(f);
+        if (byte == no_byte) break;
         if (byte == carriage_return) {
-            int16_t next = take_byte(f);
-            if (next != no_byte && next != line_feed) put_back(f);
+            ++f.position;
+            if (next_byte(f) == line_feed) ++f.position;
             break;
         }
-        if (byte == nul) continue;
-        if (byte == line_feed) {
-            // The LF bytes of a run and the byte after them are all data.
-            do {
-                add_to_line(line_feed);
-                byte = take_byte(f);
-            } while (byte == line_feed);
-            if (byte == no_byte) break;
-            if (byte != nul) add_to_line(static_cast<uint8_t>(byte));
+        if (byte == nul) {
+            ++f.position;
             continue;
         }
-        add_to_line(static_cast<uint8_t>(byte));
+        if (byte == line_feed) {
+            // The LF bytes of a run and the byte after them are all data.
+            do add_next_byte(f);
+            while (next_byte(f) == line_feed);
+            byte = next_byte(f);
+            if (byte == no_byte) break;
+            if (byte == nul) ++f.position;
+            else add_next_byte(f);
+            continue;
+        }
+        add_next_byte(f);  // any other control byte is data
     }
     return finished_line();
 }
 
+}  // namespace
+
+Text read_line(uint8_t channel) {
+    InputFile& f = open_file(channel);
+    // Nearly every line is text up to a CR, with the byte after the CR in the
+    // block too: it is taken where it lies. A Ctrl-Z after the CR is left for
+    // the next look at the data, which ends there.
+    if (f.data_remains) {
+        const uint8_t* text = f.buffer + f.position;
+        uint16_t left = static_cast<uint16_t>(f.fill - f.position);
+        uint16_t run = text_run_length(text, left);
+        if (run + 1 < left && text[run] == carriage_return) {
+            f.position = static_cast<uint16_t>(f.position + run + 1 + (text[run + 1] == line_feed));
+            return whole_line(text, run);
+        }
+    }
+    return read_line_across(f);
+}
+
 bool at_end(uint8_t channel) {
     InputFile& f = open_file(channel);
-    if (!f.data_remains) return true;
-    if (take_byte(f) == no_byte) return true;
-    put_back(f);
-    return false;
+    return next_byte(f) == no_byte;
 }
 
 void close_files() {

@@ -14,7 +14,8 @@ void open_for_input(Text name, uint8_t channel);
 
 // The next line: it ends at a CR (an LF right after the CR goes with it) or
 // at the end of the data; NUL bytes are dropped; an LF and the LF bytes and
-// the one byte after it are data. Raises 62 when no data is left.
+// the one byte after it are data. Raises 62 when no data is left. The text
+// holds until the next read_line or at_end; keep_text keeps it longer.
 Text read_line(uint8_t channel);
 
 // True when no data byte is left in the file.

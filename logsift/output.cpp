@@ -48,19 +48,30 @@ uint16_t next_tab_stop(uint16_t from) { return static_cast<uint16_t>((from / tab
 
 // --- standard-output route
 
-void write_raw(uint8_t byte) {
-    static uint8_t cell;  // the one byte of the request
-    cell = byte;
+// Bytes for standard output wait here until output_block_size of them make
+// one request; on DOS that is every byte.
+uint8_t pending[output_block_size];
+uint16_t pending_count;
+
+void write_pending() {
+    if (pending_count == 0) return;
+    uint16_t count = pending_count;
+    pending_count = 0;  // a critical error below ends the run, which writes again
     DosRequest in{};
     DosReply out;
     in.ah = dos_write;
     in.bx = standard_output;
-    in.cx = 1;
+    in.cx = count;
     in.ds = data_segment();
-    in.dx = buffer_offset(&cell, 1);
+    in.dx = buffer_offset(pending, count);
     dos_int21(in, out);
     // The count is not looked at: output lost to a full disk is no error.
     if (out.carry) raise_critical_error(place_output);
+}
+
+void write_raw(uint8_t byte) {
+    pending[pending_count++] = byte;
+    if (pending_count == output_block_size) write_pending();
 }
 
 void write_to_standard_output(uint8_t byte) {
@@ -175,6 +186,7 @@ struct Line {
 }  // namespace
 
 void choose_route() {
+    pending_count = 0;
     DosRequest in{};
     DosReply out;
     in.ah = dos_ioctl;
@@ -220,7 +232,10 @@ void print_number(Single value) {
     write_line_end();
 }
 
+void flush_output() { write_pending(); }
+
 void report_error(uint16_t number, ErrorPlace place) {
+    flush_output();  // what was printed comes before the error line
     static Line line;
     line.length = 0;
     Text name = place == place_output ? literal("standard output") : input_file_name();

@@ -9,7 +9,7 @@
 
 enum Route : uint8_t {
     route_screen,           // straight onto the text screen
-    route_standard_output,  // through DOS, a byte per request on handle 1
+    route_standard_output,  // through DOS on handle 1, output_block_size bytes per request
 };
 
 // Chooses the route once, at the start of the run (function 44h/00h on
@@ -24,6 +24,9 @@ void print_text(Text text, bool with_line_end);
 
 // The number's list form as one item, then a line end.
 void print_number(Single value);
+
+// Writes the bytes for standard output that still wait for a request.
+void flush_output();
 
 // "logsift: NAME: WHAT (error N)" on standard error, NAME being the input
 // file or standard output.

@@ -53,16 +53,16 @@ void scan_log() {
 
     open_for_input(literal(log_name), log_channel);
     Single change_count = single_zero;
-    Text previous_line = keep_text(read_line(log_channel));
+    keep_text(read_line(log_channel));  // the line before the next: kept_text
     for (;;) {
         Text current_line = read_line(log_channel);
         if (is_time_change(current_line)) {
             change_count = single_add_one(change_count);
-            print_text(previous_line, true);
+            print_text(kept_text(), true);
             print_text(current_line, true);
             print_text(empty_text(), true);
         }
-        previous_line = keep_text(current_line);
+        keep_text(current_line);
         if (at_end(log_channel)) break;
     }
     print_text(empty_text(), true);

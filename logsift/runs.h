@@ -1,0 +1,49 @@
+// Finding the end of a run of plain text bytes in the input block a machine
+// word at a time, so that the line reader looks at each byte of a long line
+// only once.
+#pragma once
+#include <stdint.h>
+
+#include "platform_limits.h"
+
+// A flag (80h) in each byte lane of word whose byte is below 20h. The lowest
+// flag is exact; above it a borrow may raise false ones, which no caller
+// looks at.
+template <typename Word>
+inline Word control_lanes(Word word) {
+    constexpr Word ones = static_cast<Word>(~Word{0}) / 0xFF;  // 01h in every lane
+    return static_cast<Word>((word - ones * 0x20) & ~word & (ones * 0x80));
+}
+
+inline uint16_t lowest_lane(uint32_t lanes) { return static_cast<uint16_t>(__builtin_ctz(lanes) >> 3); }
+inline uint16_t lowest_lane(uint64_t lanes) { return static_cast<uint16_t>(__builtin_ctzll(lanes) >> 3); }
+
+// How many bytes from the start of bytes[0, count) come before the first
+// control byte (below 20h). CR, LF, NUL and Ctrl-Z, the bytes that the line
+// rules look at, are control bytes; a TAB or another control byte stops the
+// run too, and the reader takes it as data. Words are loaded in the
+// machine's byte order, lowest address in the lowest lane (x86).
+template <typename Word>
+inline uint16_t text_run_length(const uint8_t* bytes, uint16_t count) {
+    const uint8_t* at = bytes;
+    const uint8_t* end = bytes + count;
+    // Two words a turn: a line of a few dozen bytes takes two or three turns.
+    while (end - at >= static_cast<int>(2 * sizeof(Word))) {
+        Word first, second;
+        __builtin_memcpy(&first, at, sizeof first);  // one load, at any alignment
+        __builtin_memcpy(&second, at + sizeof first, sizeof second);
+        Word lanes = control_lanes(first), later = control_lanes(second);
+        if (lanes | later) {
+            uint16_t before = static_cast<uint16_t>(at - bytes);
+            return lanes ? static_cast<uint16_t>(before + lowest_lane(lanes))
+                         : static_cast<uint16_t>(before + sizeof(Word) + lowest_lane(later));
+        }
+        at += 2 * sizeof(Word);
+    }
+    while (at < end && *at >= 0x20) ++at;
+    return static_cast<uint16_t>(at - bytes);
+}
+
+inline uint16_t text_run_length(const uint8_t* bytes, uint16_t count) {
+    return text_run_length<scan_word>(bytes, count);
+}
