@@ -215,7 +215,11 @@ Text read_line(uint8_t channel) {
         uint16_t left = static_cast<uint16_t>(f.fill - f.position);
         uint16_t run = text_run_length(text, left);
         if (run + 1 < left && text[run] == carriage_return) {
-            f.position = static_cast<uint16_t>(f.position + run + 1 + (text[run + 1] == line_feed));
+            // A branch, not arithmetic, on the LF: the next line's scan then
+            // need not wait for the byte to be loaded.
+            uint16_t after_cr = static_cast<uint16_t>(f.position + run + 1);
+            if (__builtin_expect(text[run + 1] == line_feed, 1)) f.position = static_cast<uint16_t>(after_cr + 1);
+            else f.position = after_cr;
             return whole_line(text, run);
         }
     }

@@ -28,15 +28,18 @@ inline uint16_t text_run_length(const uint8_t* bytes, uint16_t count) {
     const uint8_t* at = bytes;
     const uint8_t* end = bytes + count;
     // Two words a turn: a line of a few dozen bytes takes two or three turns.
-    while (end - at >= static_cast<int>(2 * sizeof(Word))) {
+    for (uint16_t turns = static_cast<uint16_t>(count / (2 * sizeof(Word))); turns; --turns) {
         Word first, second;
         __builtin_memcpy(&first, at, sizeof first);  // one load, at any alignment
         __builtin_memcpy(&second, at + sizeof first, sizeof second);
         Word lanes = control_lanes(first), later = control_lanes(second);
         if (lanes | later) {
-            uint16_t before = static_cast<uint16_t>(at - bytes);
-            return lanes ? static_cast<uint16_t>(before + lowest_lane(lanes))
-                         : static_cast<uint16_t>(before + sizeof(Word) + lowest_lane(later));
+            // Which of the two words holds the byte is a toss-up from line to
+            // line: it is chosen by a mask, not by a branch.
+            Word second_only = static_cast<Word>(0) - static_cast<Word>(lanes == 0);
+            Word found = lanes | (later & second_only);
+            uint16_t before = static_cast<uint16_t>((at - bytes) + (second_only & sizeof(Word)));
+            return static_cast<uint16_t>(before + lowest_lane(found));
         }
         at += 2 * sizeof(Word);
     }

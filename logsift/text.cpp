@@ -42,11 +42,16 @@ Text prefix(Text text, uint16_t length) {
 
 bool texts_equal(Text a, Text b) {
     if (a.length != b.length) return false;
-    // Every byte is looked at: for the scan's short marker that is cheaper
-    // than a guess at which byte differs.
-    uint8_t differ = 0;
-    for (uint16_t i = 0; i < a.length; ++i) differ = static_cast<uint8_t>(differ | (a.bytes[i] ^ b.bytes[i]));
-    return differ == 0;
+    uint16_t i = 0;
+    for (; a.length - i >= 4; i = static_cast<uint16_t>(i + 4)) {  // four bytes at a compare
+        uint32_t x, y;
+        __builtin_memcpy(&x, a.bytes + i, sizeof x);
+        __builtin_memcpy(&y, b.bytes + i, sizeof y);
+        if (x != y) return false;
+    }
+    for (; i < a.length; ++i)
+        if (a.bytes[i] != b.bytes[i]) return false;
+    return true;
 }
 
 void clear_storage() {
@@ -63,7 +68,7 @@ Text keep_text(Text text) {
 Text kept_text() { return kept; }
 
 void begin_line() {
-    line = Text{storage, 0};
+    line.length = 0;  // where it lies is decided by its first bytes
     line_stored = false;
 }
 
