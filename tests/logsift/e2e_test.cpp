@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "fixtures.h"
 #include "support.h"
 
@@ -60,6 +62,19 @@ TEST(LogsiftCommandLine, ArgumentsAreNotRead) {
     options.env = {{"NETSIM", dir + "/pc.netsim"}};
     support::RunResult r = support::run(LOGSIFT_EXE, {"/?", "other.log"}, options);
     EXPECT_EQ(r.out, c.expected.out);
+    EXPECT_EQ(r.code, 0);
+}
+
+// Lines, line ends, NUL bytes and LF runs fall on the Linux build's block
+// boundaries at many offsets; the printed lines must be the plain model's.
+TEST(LogsiftLargeLog, AgreesWithThePlainModel) {
+    fixtures::LogCase c{"large mixed log", Kind::file, scan_model::mixed_log(11, 3 << 20), {}, {}};
+    support::RunResult r = run_case(c);
+    std::string expected = fixtures::header() + scan_model::scan_output(c.log, "\n");
+    size_t differ = std::mismatch(r.out.begin(), r.out.end(), expected.begin(), expected.end()).first - r.out.begin();
+    EXPECT_EQ(r.out.size(), expected.size());
+    EXPECT_TRUE(r.out == expected) << "the output differs from byte " << differ << " on";
+    EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.code, 0);
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "scan_model.h"
+
 namespace fixtures {
 
 // A workstation file that freezes the PC's clock; the header shows it.
@@ -49,6 +51,7 @@ inline std::vector<LogCase> log_cases() {
     const std::string h = header();
     const std::string longest(32766, 'x');
     const std::string marker_line = "1.1.110" + std::string(8000, 'm');
+    const std::string mixed = scan_model::mixed_log(7, 60000);  // lines across every kind of block boundary
     const std::string missing = "You must be in the directory SYSTEM to find SYS$LOG.ERR\n";
     return {
         {"matches",
@@ -98,6 +101,7 @@ inline std::vector<LogCase> log_cases() {
          "head\r\n" + longest + "\r\n" + marker_line + "\r\n",
          {h + longest + "\n" + marker_line + "\n\n" + summary(1), "", 0},
          Outcome{h, error_line("line too long for the string storage (error 14)"), 1}},
+        {"mixed lines", Kind::file, mixed, {h + scan_model::scan_output(mixed, "\n"), "", 0}},
         {"directory", Kind::directory, "", {h, error_line("access denied (error 75)"), 1}},
         {"unreadable", Kind::unreadable, "head\r\n1.1.110\r\n", {h, error_line("access denied (error 75)"), 1}},
         {"missing", Kind::missing, "", {h + missing, "", 1}},

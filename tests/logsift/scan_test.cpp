@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "harness.h"
+#include "scan_model.h"
 
 namespace {
 
@@ -142,6 +143,41 @@ TEST(Scan, StorageAndLengthLimits) {
     EXPECT_EQ(run_logsift(setup), 1);
     EXPECT_EQ(machine::state().out, header);
     EXPECT_EQ(machine::state().err, "logsift: SYS$LOG.ERR: line longer than 32766 bytes (error 5)\r\n");
+}
+
+// The line before a match is printed after the next line has been read, and
+// reading may have filled the input block again by then.
+TEST(Scan, TheLineBeforeAMatchOutlivesTheBlockItWasReadFrom) {
+    auto x = [](size_t n) { return std::string(n, 'x'); };
+    const std::string match = "1.1.110 changed";
+    const struct {
+        const char* what;
+        std::string log;
+    } cases[] = {
+        {"its CR LF ends the block", "a\r\n" + x(507) + "\r\n" + match + "\r\n"},
+        {"its CR ends the block, the LF begins the next", "a\r\n" + x(508) + "\r\n" + match + "\r\n"},
+        {"the match runs into the next block", "a\r\n" + x(400) + "\r\n" + match + x(300) + "\r\n"},
+        {"both run across a boundary", "a\r\n" + x(700) + "\r\n" + match + x(800) + "\r\nb\r\n" + match + "\r\n"},
+        {"a NUL splits it", "a\r\n" + x(20) + std::string(1, '\0') + x(20) + "\r\n" + match + x(600) + "\r\n"},
+        {"it holds LF runs across a boundary", "a\r\n" + x(505) + "\n\n\n\r" + x(3) + "\r\n" + match + "\r\n"},
+        {"the match is last and ends the block", "a\r\n" + x(500) + "\r\n" + match.substr(0, 7) + "\r\n"},
+    };
+    for (const auto& c : cases) {
+        machine::Setup setup;
+        setup.log.bytes = c.log;
+        EXPECT_EQ(run_logsift(setup), 0) << c.what;
+        EXPECT_EQ(machine::state().out, header + scan_model::scan_output(c.log, "\r\n")) << c.what;
+    }
+}
+
+TEST(Scan, AgreesWithThePlainModelOnMixedLogs) {
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+        machine::Setup setup;
+        setup.log.bytes = scan_model::mixed_log(seed, 40000);
+        if (seed == 4) setup.log.bytes += "\x1a" "1.1.110 after the end mark\r\n";
+        EXPECT_EQ(run_logsift(setup), 0) << seed;
+        EXPECT_EQ(machine::state().out, header + scan_model::scan_output(setup.log.bytes, "\r\n")) << seed;
+    }
 }
 
 }  // namespace
