@@ -42,14 +42,7 @@ Text prefix(Text text, uint16_t length) {
 
 bool texts_equal(Text a, Text b) {
     if (a.length != b.length) return false;
-    uint16_t i = 0;
-    for (; a.length - i >= 4; i = static_cast<uint16_t>(i + 4)) {  // four bytes at a compare
-        uint32_t x, y;
-        __builtin_memcpy(&x, a.bytes + i, sizeof x);
-        __builtin_memcpy(&y, b.bytes + i, sizeof y);
-        if (x != y) return false;
-    }
-    for (; i < a.length; ++i)
+    for (uint16_t i = 0; i < a.length; ++i)
         if (a.bytes[i] != b.bytes[i]) return false;
     return true;
 }
