@@ -17,27 +17,6 @@ using namespace clockpush_scenarios;
 
 namespace {
 
-// The value of key in a workstation file (LF line ends), if it has the key.
-std::optional<std::string> file_value(const std::string& text, const std::string& key) {
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(at, end - at);
-        at = end + 1;
-        size_t eq = line.find('=');
-        if (eq == std::string::npos || line[0] == '#') continue;
-        std::string name = line.substr(0, eq);
-        name.erase(name.find_last_not_of(" \t") + 1);
-        if (name != key) continue;
-        std::string value = line.substr(eq + 1);
-        value.erase(0, value.find_first_not_of(" \t"));
-        value.erase(value.find_last_not_of(" \t") + 1);
-        return value;
-    }
-    return std::nullopt;
-}
-
 bool only_crlf_line_ends(const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i)
         if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return false;

@@ -22,29 +22,6 @@ namespace {
 
 const std::string clockpush = CLOCKPUSH_EXE;
 
-// The value of key in a workstation file, if the file has the key.
-std::optional<std::string> file_value(const std::string& text, const std::string& key) {
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(at, end - at);
-        at = end + 1;
-        size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos || line[first] == '#') continue;
-        size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        std::string name = line.substr(first, eq - first);
-        name.erase(name.find_last_not_of(" \t") + 1);
-        if (name != key) continue;
-        std::string value = line.substr(eq + 1);
-        value.erase(0, value.find_first_not_of(" \t"));
-        value.erase(value.find_last_not_of(" \t\r") + 1);
-        return value;
-    }
-    return std::nullopt;
-}
-
 struct Ran {
     support::RunResult result;
     std::string file;  // the workstation file after the run

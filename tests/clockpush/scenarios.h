@@ -4,6 +4,7 @@
 // of CLOCKPSH.COM under NETSIM.COM.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,29 @@ inline std::vector<Scenario> scenarios() {
         {"usage", fs1(behind), "/x", "", usage, 4, {{"requests", nullptr}, {"sets", "0"}}},
         {"usage, with i in the word", fs1(behind), "/i/b", "", usage, 4, {{"requests", nullptr}}},
     };
+}
+
+// The value of key in a workstation file, if the file has the key.
+inline std::optional<std::string> file_value(const std::string& text, const std::string& key) {
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        std::string name = line.substr(first, eq - first);
+        name.erase(name.find_last_not_of(" \t") + 1);
+        if (name != key) continue;
+        std::string value = line.substr(eq + 1);
+        value.erase(0, value.find_first_not_of(" \t"));
+        value.erase(value.find_last_not_of(" \t\r") + 1);
+        return value;
+    }
+    return std::nullopt;
 }
 
 }  // namespace clockpush_scenarios
