@@ -36,6 +36,16 @@ const char* weekday_name_of(uint8_t weekday) {
     return weekday <= 6 ? weekday_names[weekday] : "";
 }
 
+void clear_records() {
+    for (ServerStatus& row : server_table) row = ServerStatus{};
+    pc_line = PcLine{};
+    local_clock = LocalClock{};
+    server_clock = ServerClock{};
+    current_connection = 0;
+    read_access_flag = write_access_flag = 0;
+    invisible_mode = backjump_check = exit_status = 0;
+}
+
 void copy_text(char* field, const char* text, uint16_t size) {
     uint16_t n = 0;
     for (; n + 1 < size && text[n]; ++n) field[n] = text[n];

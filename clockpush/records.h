@@ -96,3 +96,6 @@ const char* weekday_name_of(uint8_t weekday);
 // Copies text into a field of size bytes, cut to size - 1 characters and
 // always terminated.
 void copy_text(char* field, const char* text, uint16_t size);
+
+// Every record, flag and setting back as a run starts with them: zero.
+void clear_records();

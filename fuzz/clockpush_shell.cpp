@@ -156,13 +156,7 @@ void answer(const DosRequest& in, DosReply& out) {
 // Every record as at the start of a run.
 void start() {
     fake::reset();
-    for (ServerStatus& row : server_table) row = ServerStatus{};
-    pc_line = PcLine{};
-    local_clock = LocalClock{};
-    server_clock = ServerClock{};
-    current_connection = 0;
-    read_access_flag = write_access_flag = 0;
-    invisible_mode = backjump_check = exit_status = 0;
+    clear_records();
     shell_request = ShellRequest{};
     last_reply = ShellReply{};
     seen = Seen{};

@@ -164,13 +164,7 @@ void start(FakeShell& shell) {
     shell.log.clear();
     shell.sets.clear();
     shell.out.clear();
-    for (ServerStatus& row : server_table) row = ServerStatus{};
-    pc_line = PcLine{};
-    local_clock = LocalClock{};
-    server_clock = ServerClock{};
-    current_connection = 0;
-    read_access_flag = write_access_flag = 0;
-    invisible_mode = backjump_check = exit_status = 0;
+    clear_records();
     shell_request = ShellRequest{};
     last_reply = ShellReply{};
     fake::set_handler([&shell](const DosRequest& in, DosReply& out) { shell.answer(in, out); });
