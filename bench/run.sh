@@ -18,6 +18,7 @@
 #               (default $TMPDIR/logsift-bench, /tmp when TMPDIR is unset)
 #   --logsift   time this program instead of building one
 set -euo pipefail
+export LC_ALL=C  # plain bytes for grep, a decimal point for awk
 top=$(cd "$(dirname "$0")/.." && pwd)
 
 size=$((1 << 30))
@@ -81,7 +82,10 @@ for name in "${names[@]}"; do best[$name]=; peak[$name]=0; done
 run() {  # name, command...
     local name=$1 seconds kib code
     shift
-    read -r seconds kib code < <("$dir/tools/measure" "$dir/out/$name.out" "$logdir" -- "$@")
+    if ! read -r seconds kib code < <("$dir/tools/measure" "$dir/out/$name.out" "$logdir" -- "$@"); then
+        echo "$name could not be measured" >&2
+        exit 1
+    fi
     if [[ $code != 0 ]]; then
         echo "$name ended with exit code $code" >&2
         exit 1
@@ -104,8 +108,11 @@ count=$(tail -n 1 "$dir/out/logsift.out" | sed -n 's/^Network time changes= *\([
 matches() { LC_ALL=C grep -a '^1\.1\.110' "$1" | tr -d '\r'; }
 grep_count=$(matches "$dir/out/grep.out" | wc -l)
 failed=0
-if [[ $count != "$grep_count" ]] || ! cmp -s <(matches "$dir/out/logsift.out") <(matches "$dir/out/grep.out"); then
-    echo "logsift's matches (${count:-no count}) are not grep's ($grep_count)" >&2
+if [[ $count != "$grep_count" ]]; then
+    echo "logsift counted ${count:-nothing}, grep found $grep_count" >&2
+    failed=1
+elif ! cmp -s <(matches "$dir/out/logsift.out") <(matches "$dir/out/grep.out"); then
+    echo "logsift printed other time-change lines than grep found" >&2
     failed=1
 fi
 
