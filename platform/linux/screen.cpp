@@ -118,7 +118,7 @@ void start() {
     terminal_row = cursor_row;
     terminal_col = cursor_col;
     terminal_known = true;
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) signal(sig, on_signal);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) signal(sig, on_signal);
     std::atexit(restore);
 }
 
