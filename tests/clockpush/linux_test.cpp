@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include "scenarios.h"
 #include "support.h"
 
@@ -177,18 +179,24 @@ protected:
 
     // Runs clockpush /b on the terminal, answers the prompt with key, and
     // returns the exit code; the screen is left in shown.
+    // A key named by tmux (such as C-c) rather than typed goes with named.
     int run_at_terminal(const std::string& key, std::string& shown, std::string& before,
-                        std::string& after) {
+                        std::string& after, bool named = false) {
         support::write_file(dir + "/ws.netsim", fs1(ahead));
-        std::string script = "cd '" + dir + "'; stty -g > before; NETSIM=ws.netsim '" + clockpush +
-                             "' /b; echo $? > code; stty -g > after; sleep 60";
+        // The shell outlives a Ctrl-C (a trap, unlike an ignored signal, is
+        // not handed on to clockpush) to tell how clockpush ended.
+        std::string script = "trap true INT; cd '" + dir + "'; stty -g > before; NETSIM=ws.netsim '" +
+                             clockpush + "' /b; echo $? > code; stty -g > after; sleep 60";
         support::write_file(dir + "/run.sh", script);
         EXPECT_EQ(tmux({"new-session", "-d", "-s", "run", "-x", "100", "-y", "50", "sh " + dir + "/run.sh"})
                       .code,
                   0);
         EXPECT_TRUE(wait_for([&] { return screen().find("any other key to cancel....") != std::string::npos; }))
             << screen();
-        tmux({"send-keys", "-t", "run", "-l", key});
+        if (named)
+            tmux({"send-keys", "-t", "run", key});
+        else
+            tmux({"send-keys", "-t", "run", "-l", key});
         bool done = wait_for([&] { return !file_or_empty(dir + "/after").empty(); });
         EXPECT_TRUE(done) << screen();
         shown = screen();
@@ -214,6 +222,17 @@ TEST_F(Terminal, SpaceSets) {
     EXPECT_NE(shown.find("'95 09:05:09 250"), std::string::npos) << shown;  // the second table
     EXPECT_EQ(after, before);
     EXPECT_EQ(file_value(support::read_file(dir + "/ws.netsim"), "sets").value_or(""), "1");
+}
+
+// Ctrl-C at the prompt ends the run as an interrupt, with no set sent and
+// the terminal as it was.
+TEST_F(Terminal, CtrlCEndsWithoutASet) {
+    std::string shown, before, after;
+    EXPECT_EQ(run_at_terminal("C-c", shown, before, after, true), 128 + SIGINT);
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(file_value(support::read_file(dir + "/ws.netsim"), "sets").value_or(""), "0");
+    EXPECT_EQ(file_value(support::read_file(dir + "/ws.netsim"), "last_set"), std::nullopt);
 }
 
 }  // namespace
