@@ -226,6 +226,41 @@ Text read_line(uint8_t channel) {
     return read_line_across(f);
 }
 
+// The scan's common case in one loop: a line of text up to a CR inside the
+// block, then the next, with no call and no bookkeeping per line.
+void pass_lines(uint8_t channel, Text lead) {
+    InputFile& f = open_file(channel);
+    if (!f.data_remains || lead.length < 2) return;
+    const uint16_t first_two = static_cast<uint16_t>(lead.bytes[0] | lead.bytes[1] << 8);
+    const uint8_t* const buffer = f.buffer;
+    const uint16_t fill = f.fill;
+    uint16_t position = f.position;
+    uint16_t kept_length = kept_text().length;
+    const uint8_t* last = nullptr;
+    // Only positions move: the kept text is set once, to the last line taken.
+    for (;;) {
+        const uint8_t* text = buffer + position;
+        uint16_t left = static_cast<uint16_t>(fill - position);
+        uint16_t run = text_run_length(text, left);
+        if (run + 1 >= left || text[run] != carriage_return) break;
+        // A line read_line would refuse (5 or 14) is left to it.
+        if (run > line_max_length || run > string_storage_size - kept_length) break;
+        if (run >= 2 && static_cast<uint16_t>(text[0] | text[1] << 8) == first_two) break;
+        // A branch on the LF, as in read_line: the next line's scan need not
+        // wait for the byte.
+        uint16_t after = static_cast<uint16_t>(position + run + 1);
+        if (__builtin_expect(text[run + 1] == line_feed, 1)) ++after;
+        // The end test must find a byte other than Ctrl-Z without a read.
+        if (after == fill || (buffer[after] == end_of_file_mark && !f.device)) break;
+        position = after;
+        last = text;
+        kept_length = run;
+    }
+    if (!last) return;
+    f.position = position;
+    keep_text(Text{last, kept_length});
+}
+
 bool at_end(uint8_t channel) {
     InputFile& f = open_file(channel);
     return next_byte(f) == no_byte;

@@ -18,6 +18,13 @@ void open_for_input(Text name, uint8_t channel);
 // holds until the next read_line or at_end; keep_text keeps it longer.
 Text read_line(uint8_t channel);
 
+// Takes the lines that follow as read_line, keep_text and an end test that
+// finds more data would, one after another, for as long as each lies whole
+// in the input block, text up to a CR with more data behind it, and does not
+// begin with the first two bytes of lead. Any other line is left for
+// read_line; a lead of fewer than two bytes passes none.
+void pass_lines(uint8_t channel, Text lead);
+
 // True when no data byte is left in the file.
 bool at_end(uint8_t channel);
 

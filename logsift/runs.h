@@ -27,8 +27,31 @@ template <typename Word>
 inline uint16_t text_run_length(const uint8_t* bytes, uint16_t count) {
     const uint8_t* at = bytes;
     const uint8_t* end = bytes + count;
-    // Two words a turn: a line of a few dozen bytes takes two or three turns.
-    for (uint16_t turns = static_cast<uint16_t>(count / (2 * sizeof(Word))); turns; --turns) {
+    if constexpr (sizeof(Word) == 8) {
+        // Four 64-bit words a turn: most lines of a server log end in the
+        // second turn, so the loop's end is foreseen; the word that holds
+        // the byte is chosen without a jump.
+        for (uint16_t turns = static_cast<uint16_t>(count / (4 * sizeof(Word))); turns; --turns) {
+            Word w0, w1, w2, w3;
+            __builtin_memcpy(&w0, at, sizeof w0);
+            __builtin_memcpy(&w1, at + sizeof(Word), sizeof w1);
+            __builtin_memcpy(&w2, at + 2 * sizeof(Word), sizeof w2);
+            __builtin_memcpy(&w3, at + 3 * sizeof(Word), sizeof w3);
+            Word l0 = control_lanes(w0), l1 = control_lanes(w1), l2 = control_lanes(w2), l3 = control_lanes(w3);
+            if (l0 | l1 | l2 | l3) {
+                Word found = l3;
+                uint16_t before = 3 * sizeof(Word);
+                if (l2) found = l2, before = 2 * sizeof(Word);
+                if (l1) found = l1, before = sizeof(Word);
+                if (l0) found = l0, before = 0;
+                return static_cast<uint16_t>((at - bytes) + before + lowest_lane(found));
+            }
+            at += 4 * sizeof(Word);
+        }
+    }
+    // Two words a turn (the 32-bit word of DOS; with 64-bit words only what
+    // is left of the count): a line of a few dozen bytes takes two or three.
+    for (uint16_t turns = static_cast<uint16_t>((end - at) / (2 * sizeof(Word))); turns; --turns) {
         Word first, second;
         __builtin_memcpy(&first, at, sizeof first);  // one load, at any alignment
         __builtin_memcpy(&second, at + sizeof first, sizeof second);

@@ -55,6 +55,7 @@ void scan_log() {
     Single change_count = single_zero;
     keep_text(read_line(log_channel));  // the line before the next: kept_text
     for (;;) {
+        pass_lines(log_channel, literal(time_change_marker));  // the lines that cannot be one
         Text current_line = read_line(log_channel);
         if (is_time_change(current_line)) {
             change_count = single_add_one(change_count);

@@ -20,10 +20,10 @@ template <typename Word>
 void check_every_place(const char* word_name) {
     // Bytes on either side of the borrow the word trick relies on, and every
     // kind of control byte, at every place in runs of every length up to
-    // four words, starting at every offset within a word.
+    // eight words, starting at every offset within a word.
     const uint8_t plain[] = {0x20, 0x21, 0x41, 0x7F, 0x80, 0x9F, 0xA0, 0xDF, 0xE0, 0xFF};
     const uint8_t controls[] = {0x00, 0x0A, 0x0D, 0x1A, 0x09, 0x01, 0x1F};
-    constexpr int most = 4 * sizeof(Word) + 3;
+    constexpr int most = 8 * sizeof(Word) + 3;
     uint8_t block[most + 16];
     for (int offset = 0; offset < static_cast<int>(sizeof(Word)); ++offset) {
         uint8_t* bytes = block + offset;

@@ -170,6 +170,28 @@ TEST(Scan, TheLineBeforeAMatchOutlivesTheBlockItWasReadFrom) {
     }
 }
 
+// Lines that cannot match are taken in a tight loop; what ends it must leave
+// the run as a line-by-line scan would.
+TEST(Scan, LinesTakenAheadOfAMatch) {
+    const struct {
+        const char* what;
+        std::string log;
+    } cases[] = {
+        {"a Ctrl-Z right after a line end", "a\r\nb\r\nc\r\n\x1a" "1.1.110 after the end mark\r\n"},
+        {"a Ctrl-Z after a CR alone", "a\rb\rc\r\x1a" "1.1.110 after the end mark\r"},
+        {"the line before begins as a match does", "a\r\n1.1.11 near\r\n1.1.110 changed\r\nb\r\n"},
+        {"lines ended by CR alone", "a\rb\rc\r1.1.110 changed\rd\r"},
+        {"a match after many lines", "a\r\nb\r\n\r\nc\r\n1.1.110 changed\r\n1.1.110 again\r\nd\r\n"},
+        {"a short line and a TAB", "a\r\n1\r\nb\tc\r\n1.1.110 changed\r\n"},
+    };
+    for (const auto& c : cases) {
+        machine::Setup setup;
+        setup.log.bytes = c.log;
+        EXPECT_EQ(run_logsift(setup), 0) << c.what;
+        EXPECT_EQ(machine::state().out, header + scan_model::scan_output(c.log, "\r\n")) << c.what;
+    }
+}
+
 TEST(Scan, AgreesWithThePlainModelOnMixedLogs) {
     for (uint32_t seed = 1; seed <= 4; ++seed) {
         machine::Setup setup;
