@@ -1,0 +1,107 @@
+// Fuzz target: the whole logsift run over arbitrary log bytes. What it
+// prints must be what a plain model of the scan prints (the line rules a
+// byte at a time, each match with the line before it, the count): this is
+// where the reader's ways of passing lines that cannot match, and of keeping
+// the line before one where it lies, meet the scan.
+//
+// Input layout:
+//   byte 0   how many times the rest is repeated (low 4 bits, plus 1), so
+//            that lines fall across the 512-byte blocks at every offset
+//   byte 1   how many bytes each read hands out at most (0: all it asks)
+//   rest     the log
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "fake_dos.h"
+#include "scan_model.h"
+
+namespace {
+
+constexpr uint16_t log_handle = 5;
+constexpr size_t longest_log = 30000;  // no line can reach the longest a line may be
+
+std::string log_bytes;
+size_t position;
+uint8_t read_limit;
+std::string out;
+
+void fail(const char* what) {
+    std::fprintf(stderr, "scan: %s\n", what);
+    std::abort();
+}
+
+void answer(const DosRequest& in, DosReply& out_regs) {
+    switch (in.ah) {
+    case 0x2A:  // Tuesday 14 March 1995
+        out_regs.cx = 1995;
+        out_regs.dx = make_word(3, 14);
+        out_regs.ax = make_word(in.ah, 2);
+        return;
+    case 0x2C:
+        out_regs.cx = make_word(9, 5);
+        out_regs.dx = make_word(9, 0);
+        return;
+    case 0x33:
+        if (in.al == 0x00) out_regs.dx = 1;
+        return;
+    case 0x44:
+        if (in.al == 0x00) out_regs.dx = 0x0002;  // standard output and the log: disk files
+        return;
+    case 0x3D:
+        out_regs.ax = log_handle;
+        return;
+    case 0x3E:
+        return;
+    case 0x3F: {
+        if (in.bx != log_handle) fail("a read of another handle");
+        uint16_t n = in.cx;
+        if (read_limit && n > read_limit) n = read_limit;
+        if (n > log_bytes.size() - position) n = static_cast<uint16_t>(log_bytes.size() - position);
+        uint8_t* buffer = fake::memory(in.ds, in.dx, in.cx);
+        if (!buffer) fail("a read into a buffer smaller than its count");
+        for (uint16_t i = 0; i < n; ++i) buffer[i] = static_cast<uint8_t>(log_bytes[position + i]);
+        position += n;
+        out_regs.ax = n;
+        return;
+    }
+    case 0x40: {
+        const uint8_t* bytes = fake::memory(in.ds, in.dx, in.cx);
+        if (!bytes && in.cx) fail("a write from a buffer smaller than its count");
+        if (in.bx == 1) out.append(reinterpret_cast<const char*>(bytes), in.cx);
+        out_regs.ax = in.cx;
+        return;
+    }
+    default:
+        fail("an unexpected DOS function");
+    }
+}
+
+const std::string header =
+    "logsift - network time changes in the file server's error log\r\n"
+    "Output produced on 03-14-1995 At 09:05:09\r\n"
+    "\r\n";
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2) return 0;
+    size_t repeats = (data[0] & 15) + 1;
+    read_limit = data[1];
+    std::string piece(reinterpret_cast<const char*>(data + 2), size - 2);
+    log_bytes.clear();
+    for (size_t i = 0; i < repeats && log_bytes.size() + piece.size() <= longest_log; ++i) log_bytes += piece;
+    position = 0;
+    out.clear();
+    fake::reset();
+    fake::set_handler(answer);
+    int code = fake::run_main("");
+    if (code != 0) fail("a log without an error ended with another code than 0");
+    if (out != header + scan_model::scan_output(log_bytes, "\r\n")) {
+        std::fprintf(stderr, "scan: printed\n%s\nbut the model prints\n%s\n", out.c_str(),
+                     (header + scan_model::scan_output(log_bytes, "\r\n")).c_str());
+        std::abort();
+    }
+    return 0;
+}
