@@ -2,11 +2,13 @@
 // prints must be what a plain model of the scan prints (the line rules a
 // byte at a time, each match with the line before it, the count): this is
 // where the reader's ways of passing lines that cannot match, and of keeping
-// the line before one where it lies, meet the scan.
+// the line before one where it lies, meet the scan. Built twice: with the
+// DOS build's limits (512-byte blocks, 32-bit words) as scan, and with the
+// Linux build's (large blocks, 64-bit words, LF line ends) as scan_linux.
 //
 // Input layout:
 //   byte 0   how many times the rest is repeated (low 4 bits, plus 1), so
-//            that lines fall across the 512-byte blocks at every offset
+//            that lines fall across the blocks at every offset
 //   byte 1   how many bytes each read hands out at most (0: all it asks)
 //   rest     the log
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include <string>
 
 #include "fake_dos.h"
+#include "platform_limits.h"
 #include "scan_model.h"
 
 namespace {
@@ -78,10 +81,9 @@ void answer(const DosRequest& in, DosReply& out_regs) {
     }
 }
 
-const std::string header =
-    "logsift - network time changes in the file server's error log\r\n"
-    "Output produced on 03-14-1995 At 09:05:09\r\n"
-    "\r\n";
+const std::string end_of_line = line_end;
+const std::string header = "logsift - network time changes in the file server's error log" + end_of_line +
+                           "Output produced on 03-14-1995 At 09:05:09" + end_of_line + end_of_line;
 
 }  // namespace
 
@@ -98,9 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fake::set_handler(answer);
     int code = fake::run_main("");
     if (code != 0) fail("a log without an error ended with another code than 0");
-    if (out != header + scan_model::scan_output(log_bytes, "\r\n")) {
+    if (out != header + scan_model::scan_output(log_bytes, end_of_line)) {
         std::fprintf(stderr, "scan: printed\n%s\nbut the model prints\n%s\n", out.c_str(),
-                     (header + scan_model::scan_output(log_bytes, "\r\n")).c_str());
+                     (header + scan_model::scan_output(log_bytes, end_of_line)).c_str());
         std::abort();
     }
     return 0;
