@@ -11,35 +11,26 @@
 #include "fake_shell.h"
 #include "records.h"
 #include "run.h"
+#include "scenarios.h"
 
 using namespace clockpush_test;
 using Names = std::vector<std::string>;
 
 namespace {
 
-const std::string banner = " clockpush - sets the file server's date and time from this PC's clock\n";
-const std::string usage =
-    " Usage clockpush /[options] \n"
-    "                i=invisible - program produces no output \n"
-    "                b=backjump  - program checks for server time leaping backwards \n";
-const std::string no_shell = " Please load NETx or VLM's\n";
-const std::string not_logged_in = " You must be logged in to use hourmark\n";
-const std::string warning =
-    "\n Warning this brackwell will cause the servers \n"
-    " time to jump backwards press space to call  \n"
-    " any other key to cancel....\n";
-
-const std::string successful = "Time Change Successful";
-const std::string refused = "No Operator Privelege - Time Change Unsuccessful";
+// The program's texts, as the Linux and DOS runs of the scenarios expect them.
+using clockpush_scenarios::banner;
+using clockpush_scenarios::no_shell;
+using clockpush_scenarios::not_logged_in;
+using clockpush_scenarios::refused;
+using clockpush_scenarios::successful;
+using clockpush_scenarios::usage;
+using clockpush_scenarios::warning;
 
 // The table for the default scripted PC (DOS 6.20, Tuesday 14 March 1995
 // 09:05:09) and server FS1 3.12, with the server's time of day and status.
 std::string report(const std::string& server_time, const std::string& status) {
-    return "                                                                     Max   Curr\n"
-           "Server                  Level Date                          Time     Conns Conns\n"
-           "Your PC                 6.20  Tuesday     14 March      '95 09:05:09 \n"
-           "FS1                     3.12  Tuesday     14 March      '95 " +
-           server_time + " 250   12   \n " + status + std::string(80 - status.size(), ' ') + "\n";
+    return clockpush_scenarios::fs1_report(server_time, status);
 }
 
 TEST(Options, WordsAcceptedAndRefused) {
