@@ -115,6 +115,13 @@ TEST_F(NetsimFormat, KeepsCrlfLineEndsAndClosesAnOpenLastLine) {
     read_server_clock();
     EXPECT_EQ(sim::format(*ws), "shell = loaded\r\n# no line end\r\nrequests = E7\r\n");
 
+    // A last line ended by a bare CR: an LF completes it, so that the CR is
+    // not taken into its value when the file is read again.
+    load("shell = loaded\r");
+    read_server_clock();
+    EXPECT_EQ(sim::format(*ws).rfind("shell = loaded\r\nrequests = E7", 0), 0u) << sim::format(*ws);
+    expect_reads_back(*ws);
+
     load("shell = loaded");
     set(95, 3, 14, 9, 5, 9);
     EXPECT_EQ(sim::format(*ws),

@@ -167,6 +167,8 @@ TEST(NetsimParse, BadFilesNameLineAndFault) {
     for (int i = 0; i < 33; ++i) thirty_three_bytes += " 00";
     const BadCase cases[] = {
         {"foo = 1", 1, "unknown key 'foo'"},
+        {std::string("shell = loaded\0", 15), 1, "'shell' needs loaded or absent"},  // no reading past the word
+        {std::string("console_operator = yes\0x", 24), 1, "'console_operator' needs yes or no"},
         {"Shell = loaded", 1, "unknown key 'Shell'"},
         {"= 1", 1, "unknown key ''"},
         {"# fine\n\nsets 5", 3, "expected key = value"},
