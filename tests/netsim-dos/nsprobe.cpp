@@ -15,39 +15,15 @@
 //          stays resident, so that the vector no longer points where it did
 #include "dos.h"
 #include "nsprobe.h"
+#include "probe_out.h"
 
-void write(const char* text) {
-    uint16_t n = 0;
-    while (text[n]) ++n;
-    DosRequest in{};
-    DosReply out;
-    in.ah = 0x40;
-    in.bx = 1;
-    in.cx = n;
-    in.ds = data_segment();
-    in.dx = buffer_offset(text, n);
-    dos_int21(in, out);
-}
 
 namespace {
 
-void write_number(uint16_t value) {
-    char digits[7];
-    int i = 6;
-    digits[i] = 0;
-    do digits[--i] = static_cast<char>('0' + value % 10);
-    while ((value /= 10) != 0);
+// A number after a blank, as every field of the probe's lines.
+void write_field(uint16_t value) {
     write(" ");
-    write(digits + i);
-}
-
-bool contains(const char* tail, uint16_t length, const char* word) {
-    for (uint16_t i = 0; i < length; ++i) {
-        uint16_t k = 0;
-        while (word[k] && i + k < length && tail[i + k] == word[k]) ++k;
-        if (!word[k]) return true;
-    }
-    return false;
+    write_number(value);
 }
 
 DosReply ask(uint8_t ah, uint8_t al) {
@@ -62,24 +38,24 @@ DosReply ask(uint8_t ah, uint8_t al) {
 void show_clocks() {
     DosReply r = ask(0x2A, 0);
     write("date");
-    write_number(r.cx);
-    write_number(high_byte(r.dx));
-    write_number(low_byte(r.dx));
-    write_number(low_byte(r.ax));
+    write_field(r.cx);
+    write_field(high_byte(r.dx));
+    write_field(low_byte(r.dx));
+    write_field(low_byte(r.ax));
     write("\r\n");
 
     r = ask(0x2C, 0);
     write("time");
-    write_number(high_byte(r.cx));
-    write_number(low_byte(r.cx));
-    write_number(high_byte(r.dx));
-    write_number(low_byte(r.dx));
+    write_field(high_byte(r.cx));
+    write_field(low_byte(r.cx));
+    write_field(high_byte(r.dx));
+    write_field(low_byte(r.dx));
     write("\r\n");
 
     r = ask(0x30, 1);
     write("version");
-    write_number(low_byte(r.ax));
-    write_number(high_byte(r.ax));
+    write_field(low_byte(r.ax));
+    write_field(high_byte(r.ax));
     write("\r\n");
 
     uint8_t clock[7];
@@ -91,12 +67,12 @@ void show_clocks() {
     in.dx = buffer_offset(clock, sizeof clock);
     dos_int21(in, out);
     write("server");
-    for (uint8_t b : clock) write_number(b);
+    for (uint8_t b : clock) write_field(b);
     write("\r\n");
 
     r = ask(0xF0, 0x01);
     write("id");
-    write_number(low_byte(r.ax));
+    write_field(low_byte(r.ax));
     write("\r\n");
 }
 
@@ -112,7 +88,7 @@ void send_set() {
     in.di = buffer_offset(reply, sizeof reply);
     dos_int21(in, out);
     write("set");
-    write_number(low_byte(out.ax));
+    write_field(low_byte(out.ax));
     write("\r\n");
 }
 
@@ -128,7 +104,7 @@ void show_free_memory() {
     in.bx = 0xFFFF;
     dos_int21(in, out);
     write("mem");
-    write_number(out.bx);
+    write_field(out.bx);
     write("\r\n");
 }
 

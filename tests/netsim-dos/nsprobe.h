@@ -1,7 +1,7 @@
 // NSPROBE's parts that differ between DOS and Linux.
 #pragma once
 
-void write(const char* text);
+#include "probe_out.h"
 
 // Hooks INT 21h with a handler that only jumps on and stays resident (DOS);
 // on Linux there is nothing to hook.
