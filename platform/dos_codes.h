@@ -1,0 +1,103 @@
+// DOS's vocabulary, named once: the INT 21h functions the programs, the
+// personalities and the simulator use (with the registers each takes and
+// gives), the NetWare shell's functions, device-information bits, standard
+// handles, DOS error codes and the critical-error (INT 24h) codes.
+// Numbers only: nothing here depends on a build.
+#pragma once
+
+#include <stdint.h>
+
+// INT 21h functions, in AH.
+enum DosFunction : uint8_t {
+    dos_character_output = 0x02,   // DL to the console (07h: the bell)
+    dos_read_key = 0x08,           // one key without echo, in AL
+    dos_current_drive = 0x19,      // AL: 0 for A:, 1 for B:, ...
+    dos_set_vector = 0x25,         // AL interrupt, DS:DX the new handler
+    dos_get_date = 0x2A,           // CX year, DH month, DL day, AL weekday (0 Sunday)
+    dos_get_time = 0x2C,           // CH hour, CL minute, DH second, DL hundredths
+    dos_get_version = 0x30,        // AL 00h or 01h; AL major, AH minor
+    dos_stay_resident = 0x31,      // AL exit code, DX paragraphs kept from the PSP
+    dos_break_state = 0x33,        // AL 00h get into DL, 01h set from DL
+    dos_get_vector = 0x35,         // AL interrupt; the handler in ES:BX
+    dos_open = 0x3D,               // DS:DX name, AL access code; handle in AX
+    dos_close = 0x3E,              // BX handle
+    dos_read = 0x3F,               // BX handle, CX bytes to DS:DX; count in AX
+    dos_write = 0x40,              // BX handle, CX bytes from DS:DX; count in AX
+    dos_ioctl = 0x44,              // AL subfunction (DosIoctl), BX handle
+    dos_current_directory = 0x47,  // DL drive (0 current), 64 bytes to DS:SI
+    dos_free_memory = 0x49,        // ES the block's segment
+    dos_exit = 0x4C,               // AL exit code
+    dos_extended_error = 0x59,     // BX 0; AX code, BH class, BL action, CH locus
+};
+
+// Subfunctions of function 44h, in AL.
+enum DosIoctl : uint8_t {
+    ioctl_get_device_info = 0x00,  // device information of BX in DX
+    ioctl_set_device_info = 0x01,  // DX the new information (DH 0)
+    ioctl_input_status = 0x06,     // AL FFh ready, 00h not ready or at the end
+};
+
+// Device-information word of function 44h/00h.
+enum DeviceInfo : uint16_t {
+    device_console_input = 0x0001,   // (a device) the console's input
+    device_console_output = 0x0002,  // (a device) the console's output
+    device_null = 0x0004,            // (a device) NUL
+    device_raw_mode = 0x0020,        // (a device) bytes pass without Ctrl-Z, Ctrl-C or Ctrl-S
+    device_not_at_end = 0x0040,      // (a device) input not at its end
+    device_is_character = 0x0080,    // a character device; clear: a disk file
+    file_drive_mask = 0x003F,        // (a disk file) its drive, 0 for A:
+};
+
+// The handles every process starts with.
+enum DosHandle : uint16_t {
+    standard_input = 0,
+    standard_output = 1,
+    standard_error = 2,
+};
+
+// Access code of function 3Dh: read only, no sharing bits.
+constexpr uint8_t open_read_only = 0x00;
+
+// DOS error codes: AX after a failed request (carry set), and function 59h.
+enum DosError : uint16_t {
+    dos_file_not_found = 2,
+    dos_path_not_found = 3,
+    dos_too_many_open_files = 4,
+    dos_access_denied = 5,
+    dos_invalid_handle = 6,
+    dos_not_enough_memory = 8,
+    dos_sharing_violation = 0x20,
+    dos_lock_violation = 0x21,
+    dos_fail_on_critical_error = 0x53,  // the INT 24h handler answered "fail"
+};
+
+// Critical-error codes: DI's low byte on entry to INT 24h.
+enum CriticalError : uint8_t {
+    critical_write_protected = 0x00,
+    critical_unknown_unit = 0x01,
+    critical_not_ready = 0x02,
+    critical_unknown_media = 0x07,
+    critical_out_of_paper = 0x09,
+    critical_write_fault = 0x0A,
+    critical_read_fault = 0x0B,
+    critical_general_failure = 0x0C,
+    critical_sharing_violation = 0x0D,
+    critical_lock_violation = 0x0E,
+};
+constexpr uint8_t critical_answer_fail = 3;  // AL from INT 24h: fail the request
+
+// The NetWare shell's INT 21h functions, in AH.
+enum ShellFunction : uint8_t {
+    shell_packet_request = 0xE3,  // DS:SI request packet (subfunction at byte 2), ES:DI reply
+    shell_server_clock = 0xE7,    // seven bytes to DS:DX: year, month, day, h, m, s, weekday
+    shell_connection = 0xF0,      // AL 01h: the preferred server's connection ID in AL
+};
+
+// Subfunctions of E3h, the third byte of the request packet.
+enum ShellSubfunction : uint8_t {
+    bindery_access_level = 0x46,
+    server_information = 0x11,
+    console_privileges = 0xC8,
+    set_server_date_time = 0xCA,
+};
+constexpr uint8_t preferred_connection = 0x01;  // AL of function F0h
