@@ -7,6 +7,12 @@
 
 #include <stdint.h>
 
+// The interrupts of DOS's services.
+enum DosInterrupt : uint8_t {
+    dos_interrupt = 0x21,        // the functions below
+    multiplex_interrupt = 0x2F,  // AH a resident program's ID, AL 00h its install check
+};
+
 // INT 21h functions, in AH.
 enum DosFunction : uint8_t {
     dos_character_output = 0x02,   // DL to the console (07h: the bell)
@@ -25,7 +31,9 @@ enum DosFunction : uint8_t {
     dos_write = 0x40,              // BX handle, CX bytes from DS:DX; count in AX
     dos_ioctl = 0x44,              // AL subfunction (DosIoctl), BX handle
     dos_current_directory = 0x47,  // DL drive (0 current), 64 bytes to DS:SI
+    dos_allocate_memory = 0x48,    // BX paragraphs; segment in AX, else BX the largest free
     dos_free_memory = 0x49,        // ES the block's segment
+    dos_resize_memory = 0x4A,      // ES the block's segment, BX its new size in paragraphs
     dos_exit = 0x4C,               // AL exit code
     dos_extended_error = 0x59,     // BX 0; AX code, BH class, BL action, CH locus
 };
@@ -53,6 +61,12 @@ enum DosHandle : uint16_t {
     standard_input = 0,
     standard_output = 1,
     standard_error = 2,
+};
+
+// Words of the PSP (program segment prefix), at these offsets.
+enum PspField : uint8_t {
+    psp_environment = 0x2C,   // the environment's segment; 0 for none
+    psp_handle_count = 0x32,  // entries of the process's handle table
 };
 
 // Access code of function 3Dh: read only, no sharing bits.
