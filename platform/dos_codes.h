@@ -50,9 +50,11 @@ enum DeviceInfo : uint16_t {
     device_console_input = 0x0001,   // (a device) the console's input
     device_console_output = 0x0002,  // (a device) the console's output
     device_null = 0x0004,            // (a device) NUL
+    device_special = 0x0010,         // (a device) the console's output through INT 29h
     device_raw_mode = 0x0020,        // (a device) bytes pass without Ctrl-Z, Ctrl-C or Ctrl-S
     device_not_at_end = 0x0040,      // (a device) input not at its end
     device_is_character = 0x0080,    // a character device; clear: a disk file
+    device_character_driver = 0x8000,  // (a device) its driver's attribute: a character device
     file_drive_mask = 0x003F,        // (a disk file) its drive, 0 for A:
 };
 
@@ -61,6 +63,8 @@ enum DosHandle : uint16_t {
     standard_input = 0,
     standard_output = 1,
     standard_error = 2,
+    standard_auxiliary = 3,
+    standard_printer = 4,
 };
 
 // Words of the PSP (program segment prefix), at these offsets.
@@ -74,6 +78,7 @@ constexpr uint8_t open_read_only = 0x00;
 
 // DOS error codes: AX after a failed request (carry set), and function 59h.
 enum DosError : uint16_t {
+    dos_invalid_function = 1,
     dos_file_not_found = 2,
     dos_path_not_found = 3,
     dos_too_many_open_files = 4,
@@ -83,6 +88,17 @@ enum DosError : uint16_t {
     dos_sharing_violation = 0x20,
     dos_lock_violation = 0x21,
     dos_fail_on_critical_error = 0x53,  // the INT 24h handler answered "fail"
+};
+
+// What function 59h adds to the code: BH the class, BL the action, CH the locus.
+enum ExtendedErrorClass : uint8_t {
+    error_class_unknown = 0x0D,
+};
+enum ExtendedErrorAction : uint8_t {
+    error_action_retry = 0x01,
+};
+enum ExtendedErrorLocus : uint8_t {
+    error_locus_block_device = 0x02,
 };
 
 // Critical-error codes: DI's low byte on entry to INT 24h.
