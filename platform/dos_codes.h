@@ -7,6 +7,12 @@
 
 #include <stdint.h>
 
+// The interrupts of DOS's services.
+enum DosInterrupt : uint8_t {
+    dos_interrupt = 0x21,        // the functions below
+    multiplex_interrupt = 0x2F,  // AH a resident program's ID, AL 00h its install check
+};
+
 // INT 21h functions, in AH.
 enum DosFunction : uint8_t {
     dos_character_output = 0x02,   // DL to the console (07h: the bell)
@@ -25,7 +31,9 @@ enum DosFunction : uint8_t {
     dos_write = 0x40,              // BX handle, CX bytes from DS:DX; count in AX
     dos_ioctl = 0x44,              // AL subfunction (DosIoctl), BX handle
     dos_current_directory = 0x47,  // DL drive (0 current), 64 bytes to DS:SI
+    dos_allocate_memory = 0x48,    // BX paragraphs; segment in AX, else BX the largest free
     dos_free_memory = 0x49,        // ES the block's segment
+    dos_resize_memory = 0x4A,      // ES the block's segment, BX its new size in paragraphs
     dos_exit = 0x4C,               // AL exit code
     dos_extended_error = 0x59,     // BX 0; AX code, BH class, BL action, CH locus
 };
@@ -42,9 +50,11 @@ enum DeviceInfo : uint16_t {
     device_console_input = 0x0001,   // (a device) the console's input
     device_console_output = 0x0002,  // (a device) the console's output
     device_null = 0x0004,            // (a device) NUL
+    device_special = 0x0010,         // (a device) the console's output through INT 29h
     device_raw_mode = 0x0020,        // (a device) bytes pass without Ctrl-Z, Ctrl-C or Ctrl-S
     device_not_at_end = 0x0040,      // (a device) input not at its end
     device_is_character = 0x0080,    // a character device; clear: a disk file
+    device_character_driver = 0x8000,  // (a device) its driver's attribute: a character device
     file_drive_mask = 0x003F,        // (a disk file) its drive, 0 for A:
 };
 
@@ -53,6 +63,14 @@ enum DosHandle : uint16_t {
     standard_input = 0,
     standard_output = 1,
     standard_error = 2,
+    standard_auxiliary = 3,
+    standard_printer = 4,
+};
+
+// Words of the PSP (program segment prefix), at these offsets.
+enum PspField : uint8_t {
+    psp_environment = 0x2C,   // the environment's segment; 0 for none
+    psp_handle_count = 0x32,  // entries of the process's handle table
 };
 
 // Access code of function 3Dh: read only, no sharing bits.
@@ -60,6 +78,7 @@ constexpr uint8_t open_read_only = 0x00;
 
 // DOS error codes: AX after a failed request (carry set), and function 59h.
 enum DosError : uint16_t {
+    dos_invalid_function = 1,
     dos_file_not_found = 2,
     dos_path_not_found = 3,
     dos_too_many_open_files = 4,
@@ -69,6 +88,17 @@ enum DosError : uint16_t {
     dos_sharing_violation = 0x20,
     dos_lock_violation = 0x21,
     dos_fail_on_critical_error = 0x53,  // the INT 24h handler answered "fail"
+};
+
+// What function 59h adds to the code: BH the class, BL the action, CH the locus.
+enum ExtendedErrorClass : uint8_t {
+    error_class_unknown = 0x0D,
+};
+enum ExtendedErrorAction : uint8_t {
+    error_action_retry = 0x01,
+};
+enum ExtendedErrorLocus : uint8_t {
+    error_locus_block_device = 0x02,
 };
 
 // Critical-error codes: DI's low byte on entry to INT 24h.

@@ -3,6 +3,7 @@
 //                 is resident already, replace its state instead
 //   NETSIM /D     print the resident state as a workstation file
 //   NETSIM /U     unhook and free the resident NETSIM
+#include "dos_codes.h"
 #include "far.h"
 #include "resident.h"
 
@@ -16,13 +17,11 @@ enum : int {
     exit_bad_file = 8,  // missing or bad workstation file, as on Linux
 };
 
-constexpr uint16_t stdout_handle = 1;
-
 void write_bytes(const char* bytes, uint16_t count) {
     DosRequest in{};
     DosReply out;
-    in.ah = 0x40;  // write to a handle
-    in.bx = stdout_handle;
+    in.ah = dos_write;
+    in.bx = standard_output;
     in.cx = count;
     in.ds = data_segment();
     in.dx = buffer_offset(bytes, count);
@@ -62,7 +61,7 @@ struct FarPointer {
 FarPointer get_vector(uint8_t number) {
     DosRequest in{};
     DosReply out;
-    in.ah = 0x35;  // get interrupt vector: ES:BX
+    in.ah = dos_get_vector;
     in.al = number;
     dos_int21(in, out);
     return {out.bx, out.es};
@@ -71,7 +70,7 @@ FarPointer get_vector(uint8_t number) {
 void set_vector(uint8_t number, FarPointer to) {
     DosRequest in{};
     DosReply out;
-    in.ah = 0x25;  // set interrupt vector from DS:DX
+    in.ah = dos_set_vector;
     in.al = number;
     in.ds = to.segment;
     in.dx = to.offset;
@@ -81,7 +80,7 @@ void set_vector(uint8_t number, FarPointer to) {
 bool free_block(uint16_t segment) {
     DosRequest in{};
     DosReply out;
-    in.ah = 0x49;  // free memory block at ES
+    in.ah = dos_free_memory;
     in.es = segment;
     dos_int21(in, out);
     return !out.carry;
@@ -107,21 +106,24 @@ bool find(Found& found) {
     return found.record.state_size == sizeof(Workstation);
 }
 
-// DOS error codes of open and read, worded as the Linux side words them.
-const char* dos_error_text(uint16_t code) {
+// What a DOS error code of open or read means, in DOS's words.
+const char* dos_error_words(uint16_t code) {
     switch (code) {
-    case 2:  // file not found
-    case 3:  // path not found
-        return "No such file or directory";
-    case 4: return "Too many open files";
-    case 5: return "Permission denied";
-    default: return "DOS error";
+    case dos_file_not_found: return "file not found";
+    case dos_path_not_found: return "path not found";
+    case dos_too_many_open_files: return "too many open files";
+    case dos_access_denied: return "access denied";
+    case dos_invalid_handle: return "invalid handle";
+    case dos_sharing_violation: return "sharing violation";
+    case dos_lock_violation: return "lock violation";
+    default: return nullptr;
     }
 }
 
-// A bad workstation file, in the words of the Linux side: the file, the
-// line when there is one, what is wrong.
-void report_file_error(const char* name, uint16_t line, const char* what, const char* why = nullptr) {
+// A bad workstation file: the file, the line when there is one, what is
+// wrong, as the Linux side tells it; a failed request adds DOS's words for
+// it and its code, "file not found (error 2)".
+void report_file_error(const char* name, uint16_t line, const char* what, uint16_t dos_code = 0) {
     write_text(name);
     write_text(": ");
     if (line) {
@@ -130,9 +132,13 @@ void report_file_error(const char* name, uint16_t line, const char* what, const 
         write_text(": ");
     }
     write_text(what);
-    if (why) {
+    if (dos_code) {
+        const char* words = dos_error_words(dos_code);
         write_text(": ");
-        write_text(why);
+        write_text(words ? words : "DOS error");
+        write_text(" (error ");
+        write_number(dos_code);
+        write_text(")");
     }
     write_bytes(line_end, line_end_length);
 }
@@ -144,8 +150,8 @@ uint16_t read_file(const char* name, char* buffer, uint16_t capacity, uint16_t& 
                    const char*& what) {
     DosRequest in{};
     DosReply out;
-    in.ah = 0x3D;  // open for reading
-    in.al = 0;
+    in.ah = dos_open;
+    in.al = open_read_only;
     in.ds = data_segment();
     in.dx = buffer_offset(name, 0);
     dos_int21(in, out);
@@ -158,7 +164,7 @@ uint16_t read_file(const char* name, char* buffer, uint16_t capacity, uint16_t& 
     uint16_t failure = 0;
     while (length < capacity) {
         in = DosRequest{};
-        in.ah = 0x3F;  // read from a handle
+        in.ah = dos_read;
         in.bx = handle;
         uint16_t room = static_cast<uint16_t>(capacity - length);
         in.cx = room < input_block_size ? room : input_block_size;
@@ -174,27 +180,48 @@ uint16_t read_file(const char* name, char* buffer, uint16_t capacity, uint16_t& 
         length = static_cast<uint16_t>(length + out.ax);
     }
     in = DosRequest{};
-    in.ah = 0x3E;  // close
+    in.ah = dos_close;
     in.bx = handle;
     dos_int21(in, out);
     return failure;
 }
 
+uint16_t psp_word(uint8_t offset) {
+    uint16_t psp = data_segment();  // a .COM file: the PSP heads its segment
+    return static_cast<uint16_t>(far_peek(psp, offset) | far_peek(psp, static_cast<uint16_t>(offset + 1)) << 8);
+}
+
+// Every handle of the PSP's table, the five inherited ones (and the shell's
+// redirection among them) included. DOS closes them when a program ends,
+// but not for one that stays resident, nor when its block is freed at the
+// unload: each load would keep its files open for good, what it wrote
+// unflushed, and their entries in DOS's file table taken, until none is
+// left.
+void close_handles() {
+    uint16_t count = psp_word(psp_handle_count);
+    for (uint16_t handle = 0; handle < count; ++handle) {
+        DosRequest in{};
+        DosReply out;
+        in.ah = dos_close;
+        in.bx = handle;
+        dos_int21(in, out);  // a handle that is not open: error 6, nothing to do
+    }
+}
+
 // The environment is not needed while resident: free it and clear the
 // PSP's pointer to it (PSP:2Ch) so that nothing takes the freed block for it.
 void free_environment() {
-    uint16_t psp = data_segment();
-    uint16_t env = static_cast<uint16_t>(far_peek(psp, 0x2C) | far_peek(psp, 0x2D) << 8);
+    uint16_t env = psp_word(psp_environment);
     if (!env) return;
     free_block(env);
-    far_poke(psp, 0x2C, 0);
-    far_poke(psp, 0x2D, 0);
+    far_poke(data_segment(), psp_environment, 0);
+    far_poke(data_segment(), psp_environment + 1, 0);
 }
 
 [[noreturn]] void stay_resident() {
     DosRequest in{};
     DosReply out;
-    in.ah = 0x31;  // terminate and stay resident: DX paragraphs from the PSP
+    in.ah = dos_stay_resident;
     in.al = exit_done;
     in.dx = static_cast<uint16_t>((offset_of(__image_end) + 15u) >> 4);
     dos_int21(in, out);
@@ -207,7 +234,7 @@ int load(const char* name) {
     uint16_t length = 0;
     const char* what;
     if (uint16_t code = read_file(name, text, sizeof text, length, what)) {
-        report_file_error(name, 0, what, dos_error_text(code));
+        report_file_error(name, 0, what, code);
         return exit_bad_file;
     }
     NetsimError error;
@@ -227,7 +254,7 @@ int load(const char* name) {
     }
 
     ResidentRecord& r = netsim_resident;
-    FarPointer old21 = get_vector(0x21), old2f = get_vector(0x2F);
+    FarPointer old21 = get_vector(dos_interrupt), old2f = get_vector(multiplex_interrupt);
     r.old_int21_offset = old21.offset;
     r.old_int21_segment = old21.segment;
     r.old_int2f_offset = old2f.offset;
@@ -239,9 +266,12 @@ int load(const char* name) {
     write_text(name);
     write_bytes(line_end, line_end_length);
 
-    set_vector(0x2F, {r.int2f_entry, data_segment()});
-    set_vector(0x21, {r.int21_entry, data_segment()});
+    // The last message is out: nothing that stays needs a handle or the
+    // environment.
+    close_handles();
     free_environment();
+    set_vector(multiplex_interrupt, {r.int2f_entry, data_segment()});
+    set_vector(dos_interrupt, {r.int21_entry, data_segment()});
     stay_resident();
 }
 
@@ -270,14 +300,14 @@ int unload() {
         return exit_failed;
     }
     const ResidentRecord& r = found.record;
-    FarPointer now21 = get_vector(0x21), now2f = get_vector(0x2F);
+    FarPointer now21 = get_vector(dos_interrupt), now2f = get_vector(multiplex_interrupt);
     if (now21.segment != found.segment || now21.offset != r.int21_entry ||
         now2f.segment != found.segment || now2f.offset != r.int2f_entry) {
         write_text("NETSIM: another program has hooked INT 21h or INT 2Fh since, cannot unload\r\n");
         return exit_failed;
     }
-    set_vector(0x21, {r.old_int21_offset, r.old_int21_segment});
-    set_vector(0x2F, {r.old_int2f_offset, r.old_int2f_segment});
+    set_vector(dos_interrupt, {r.old_int21_offset, r.old_int21_segment});
+    set_vector(multiplex_interrupt, {r.old_int2f_offset, r.old_int2f_segment});
     if (!free_block(found.segment)) {
         write_text("NETSIM: unhooked, but its memory could not be freed\r\n");
         return exit_failed;

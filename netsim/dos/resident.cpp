@@ -2,6 +2,7 @@
 // takes to hook_answer, on the resident's own stack with DS = ES = CS.
 #include "resident.h"
 
+#include "dos_codes.h"
 #include "far.h"
 
 static_assert(offsetof(ResidentRecord, old_int21_offset) == 0 &&
@@ -29,12 +30,12 @@ namespace {
 // with the request that asks for it.
 void dos_clock(PcClock& now) {
     ClockRegs r;
-    call_old_dos(0x2A00, r);  // get date: CX year, DH month, DL day, AL weekday
+    call_old_dos(make_word(dos_get_date, 0), r);
     now.year = r.cx;
     now.month = high_byte(r.dx);
     now.day = low_byte(r.dx);
     now.weekday = low_byte(r.ax);
-    call_old_dos(0x2C00, r);  // get time: CH hour, CL minute, DH second, DL hundredths
+    call_old_dos(make_word(dos_get_time, 0), r);
     now.hour = high_byte(r.cx);
     now.minute = low_byte(r.cx);
     now.second = high_byte(r.dx);

@@ -3,31 +3,26 @@
 // Each POSIX failure becomes the code that DOS gives for the same case.
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "../host/buffers.h"
+#include "dos_codes.h"
 #include "personality.h"
 
 namespace {
 
-enum DosError : uint16_t {
-    file_not_found = 2,
-    path_not_found = 3,
-    no_handle_left = 4,
-    access_denied = 5,
-    invalid_handle = 6,
-    fail_on_critical_error = 83,
-};
+constexpr uint8_t drive_c = 2;  // the one drive, 0 for A:
 
-// Device information words of function 44h/00h.
+// Device information words of function 44h/00h, as DOS gives them.
 enum : uint16_t {
-    disk_file_on_c = 0x0002,   // drive 2 = C:, not a device
-    character_device = 0x80C0,  // a device that is not the console
-    console_device = 0x80D3,    // the console: input and output, as DOS's CON
-    null_device = 0x8084,
+    disk_file_on_c = drive_c,  // not a device
+    character_device = device_character_driver | device_is_character | device_not_at_end,
+    console_device = character_device | device_special | device_console_output | device_console_input,  // CON
+    null_device = device_character_driver | device_is_character | device_null,
 };
 
 constexpr int handle_count = 20;  // as DOS's default FILES
@@ -48,49 +43,87 @@ void fail_with(DosReply& out, uint16_t code) {
 
 uint16_t open_error(int err) {
     switch (err) {
-    case ENOENT: return file_not_found;
-    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return path_not_found;
-    case EACCES: case EPERM: case EROFS: case EISDIR: return access_denied;
-    case EMFILE: case ENFILE: return no_handle_left;
-    default: return file_not_found;
+    case ENOENT: return dos_file_not_found;
+    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return dos_path_not_found;
+    case EACCES: case EPERM: case EROFS: case EISDIR: return dos_access_denied;
+    case EMFILE: case ENFILE: return dos_too_many_open_files;
+    default: return dos_file_not_found;
     }
+}
+
+// DOS's names have no case: A to Z and a to z are one letter each (other
+// bytes stand for themselves).
+bool same_name_but_case(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
+        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 'a' + 'A');
+        if (x != y) return false;
+        if (!x) return true;
+    }
+}
+
+// The entry that DOS would open for a name that has no exact match: the
+// name's last part matched without case among the entries of its own
+// directory (the directory part as it is given), the first in byte order
+// when several match. Empty when none does. An entry is one name of that
+// directory, never "." or "..", so the match cannot lead out of it.
+std::string entry_without_case(const std::string& name) {
+    size_t slash = name.rfind('/');
+    std::string directory = slash == std::string::npos ? std::string(".") : name.substr(0, slash + 1);
+    std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
+    if (last.empty() || last == "." || last == "..") return "";
+    DIR* entries = opendir(directory.c_str());
+    if (!entries) return "";
+    std::string first;
+    while (const dirent* entry = readdir(entries))
+        if (same_name_but_case(entry->d_name, last.c_str()) && (first.empty() || first.compare(entry->d_name) > 0))
+            first = entry->d_name;
+    closedir(entries);
+    if (first.empty()) return "";
+    return slash == std::string::npos ? first : name.substr(0, slash + 1) + first;
 }
 
 void open_file(const DosRequest& in, DosReply& out) {
     const char* name = reinterpret_cast<const char*>(host_buffer(in.ds, in.dx, 1));
-    if (!name) return fail_with(out, path_not_found);
+    if (!name) return fail_with(out, dos_path_not_found);
     static const int modes[] = {O_RDONLY, O_WRONLY, O_RDWR};
     int mode = modes[(in.al & 3) < 3 ? (in.al & 3) : 0];
     int fd = ::open(name, mode | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        std::string found = entry_without_case(name);
+        errno = ENOENT;  // none found: the name's own failure
+        if (!found.empty()) fd = ::open(found.c_str(), mode | O_CLOEXEC);
+    }
     if (fd < 0) return fail_with(out, open_error(errno));
     struct stat st;
     if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {  // DOS opens no directory
         ::close(fd);
-        return fail_with(out, access_denied);
+        return fail_with(out, dos_access_denied);
     }
-    for (int h = 5; h < handle_count; ++h)
+    for (int h = standard_printer + 1; h < handle_count; ++h)  // past DOS's own five
         if (handles[h] < 0) {
             handles[h] = fd;
             out.ax = static_cast<uint16_t>(h);
             return;
         }
     ::close(fd);
-    fail_with(out, no_handle_left);
+    fail_with(out, dos_too_many_open_files);
 }
 
 void close_file(const DosRequest& in, DosReply& out) {
     int fd = fd_of(in.bx);
-    if (fd < 0) return fail_with(out, invalid_handle);
-    if (in.bx == 1) flush_standard_output();
+    if (fd < 0) return fail_with(out, dos_invalid_handle);
+    if (in.bx == standard_output) flush_standard_output();
     if (fd > 2) ::close(fd);
     handles[in.bx] = -1;
 }
 
 void read_file(const DosRequest& in, DosReply& out) {
     int fd = fd_of(in.bx);
-    if (fd < 0) return fail_with(out, invalid_handle);
+    if (fd < 0) return fail_with(out, dos_invalid_handle);
     uint8_t* buffer = host_buffer(in.ds, in.dx, in.cx);
-    if (!buffer && in.cx) return fail_with(out, access_denied);
+    if (!buffer && in.cx) return fail_with(out, dos_access_denied);
     size_t done = 0;
     while (done < in.cx) {  // DOS returns less than asked only at the end
         ssize_t n = ::read(fd, buffer + done, in.cx - done);
@@ -100,30 +133,30 @@ void read_file(const DosRequest& in, DosReply& out) {
         }
         if (n == 0) break;
         if (errno == EINTR) continue;
-        if (errno == EISDIR || errno == EACCES || errno == EPERM) return fail_with(out, access_denied);
+        if (errno == EISDIR || errno == EACCES || errno == EPERM) return fail_with(out, dos_access_denied);
         // A failing drive: what the critical-error handler sees as a read fault.
-        strike_critical_error(critical_error_struck | 0x0B);
-        return fail_with(out, fail_on_critical_error);
+        strike_critical_error(critical_error_struck | critical_read_fault);
+        return fail_with(out, dos_fail_on_critical_error);
     }
     out.ax = static_cast<uint16_t>(done);
 }
 
 void write_file(const DosRequest& in, DosReply& out) {
     int fd = fd_of(in.bx);
-    if (fd < 0) return fail_with(out, invalid_handle);
+    if (fd < 0) return fail_with(out, dos_invalid_handle);
     const uint8_t* bytes = host_buffer(in.ds, in.dx, in.cx);
-    if (!bytes && in.cx) return fail_with(out, access_denied);
-    if (fd == 1) {
+    if (!bytes && in.cx) return fail_with(out, dos_access_denied);
+    if (fd == STDOUT_FILENO) {
         write_standard_output(bytes, in.cx);
         if (output_lost) {  // these bytes went with the rest: the device failed
             output_loss_answered = true;
-            strike_critical_error(critical_error_struck | 0x0A);  // write fault
-            return fail_with(out, fail_on_critical_error);
+            strike_critical_error(critical_error_struck | critical_write_fault);
+            return fail_with(out, dos_fail_on_critical_error);
         }
         out.ax = in.cx;
         return;
     }
-    if (fd == 2) flush_standard_output();  // keep the two streams in order on a terminal
+    if (fd == STDERR_FILENO) flush_standard_output();  // keep the two streams in order on a terminal
     size_t done = 0;
     while (done < in.cx) {
         ssize_t n = ::write(fd, bytes + done, in.cx - done);
@@ -133,8 +166,8 @@ void write_file(const DosRequest& in, DosReply& out) {
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != ENOSPC) {
-            strike_critical_error(critical_error_struck | 0x0A);  // write fault
-            return fail_with(out, fail_on_critical_error);
+            strike_critical_error(critical_error_struck | critical_write_fault);
+            return fail_with(out, dos_fail_on_critical_error);
         }
         break;  // a full disk: DOS reports the short count, no error
     }
@@ -142,21 +175,21 @@ void write_file(const DosRequest& in, DosReply& out) {
 }
 
 void device_information(const DosRequest& in, DosReply& out) {
-    if (in.al == 0x01) return;  // set device information (raw mode): nothing to change
-    if (in.al == 0x06) {         // input status: FFh ready, 00h a file at its end
+    if (in.al == ioctl_set_device_info) return;  // raw mode: nothing to change
+    if (in.al == ioctl_input_status) {            // FFh ready, 00h a file at its end
         int fd = fd_of(in.bx);
-        if (fd < 0) return fail_with(out, invalid_handle);
+        if (fd < 0) return fail_with(out, dos_invalid_handle);
         struct stat st;
         off_t at = lseek(fd, 0, SEEK_CUR);
         bool at_end = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && at >= st.st_size;
         out.ax = make_word(in.ah, at_end ? 0x00 : 0xFF);
         return;
     }
-    if (in.al != 0x00) return fail_with(out, 1);  // invalid function
+    if (in.al != ioctl_get_device_info) return fail_with(out, dos_invalid_function);
     int fd = fd_of(in.bx);
-    if (fd < 0) return fail_with(out, invalid_handle);
+    if (fd < 0) return fail_with(out, dos_invalid_handle);
     struct stat st;
-    if (fstat(fd, &st) != 0) return fail_with(out, invalid_handle);
+    if (fstat(fd, &st) != 0) return fail_with(out, dos_invalid_handle);
     uint16_t info = disk_file_on_c;  // files, pipes and sockets act as disk files
     if (fd == STDOUT_FILENO && standard_output_is_screen()) {
         info = console_device;  // a terminal is the screen
@@ -171,9 +204,9 @@ void device_information(const DosRequest& in, DosReply& out) {
 
 void current_directory(const DosRequest& in, DosReply& out) {
     uint8_t* buffer = host_buffer(in.ds, in.si, 64);
-    if (!buffer) return fail_with(out, access_denied);
+    if (!buffer) return fail_with(out, dos_access_denied);
     char path[4096];
-    if (!getcwd(path, sizeof path)) return fail_with(out, path_not_found);
+    if (!getcwd(path, sizeof path)) return fail_with(out, dos_path_not_found);
     // DOS's form: no leading separator, backslashes, at most 63 bytes.
     const char* p = path[0] == '/' ? path + 1 : path;
     size_t n = 0;
@@ -225,17 +258,17 @@ int finish_standard_output(int code) {
 
 bool files_int21(const DosRequest& in, DosReply& out) {
     switch (in.ah) {
-    case 0x19: out.ax = make_word(in.ah, 2); return true;  // current drive: C:
-    case 0x3D: open_file(in, out); return true;
-    case 0x3E: close_file(in, out); return true;
-    case 0x3F: read_file(in, out); return true;
-    case 0x40: write_file(in, out); return true;
-    case 0x44: device_information(in, out); return true;
-    case 0x47: current_directory(in, out); return true;
-    case 0x59:  // extended error: AX code, BH class, BL action, CH locus
+    case dos_current_drive: out.ax = make_word(in.ah, drive_c); return true;
+    case dos_open: open_file(in, out); return true;
+    case dos_close: close_file(in, out); return true;
+    case dos_read: read_file(in, out); return true;
+    case dos_write: write_file(in, out); return true;
+    case dos_ioctl: device_information(in, out); return true;
+    case dos_current_directory: current_directory(in, out); return true;
+    case dos_extended_error:
         out.ax = last_error;
-        out.bx = 0x0D01;
-        out.cx = make_word(0x02, low_byte(in.cx));
+        out.bx = make_word(error_class_unknown, error_action_retry);
+        out.cx = make_word(error_locus_block_device, low_byte(in.cx));
         return true;
     }
     return false;

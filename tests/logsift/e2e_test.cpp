@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "fixtures.h"
 #include "support.h"
@@ -31,7 +32,9 @@ support::RunResult run_case(const fixtures::LogCase& c) {
         break;
     case Kind::missing: break;
     }
-    return support::run(LOGSIFT_EXE, {}, options);
+    support::RunResult r = support::run(LOGSIFT_EXE, {}, options);
+    std::system(("rm -rf '" + dir + "'").c_str());
+    return r;
 }
 
 class LogsiftRun : public testing::TestWithParam<fixtures::LogCase> {};
@@ -61,8 +64,28 @@ TEST(LogsiftCommandLine, ArgumentsAreNotRead) {
     options.cwd = dir;
     options.env = {{"NETSIM", dir + "/pc.netsim"}};
     support::RunResult r = support::run(LOGSIFT_EXE, {"/?", "other.log"}, options);
+    std::system(("rm -rf '" + dir + "'").c_str());
     EXPECT_EQ(r.out, c.expected.out);
     EXPECT_EQ(r.code, 0);
+}
+
+// A log copied under another case is the log: DOS's names have none.
+TEST(LogsiftLogName, FoundWhateverItsCase) {
+    fixtures::LogCase c = fixtures::log_cases()[0];
+    for (const char* name : {"sys$log.err", "Sys$Log.Err"}) {
+        SCOPED_TRACE(name);
+        std::string dir = support::make_temp_dir();
+        support::write_file(dir + "/" + name, c.log);
+        support::write_file(dir + "/pc.netsim", fixtures::workstation());
+        support::RunOptions options;
+        options.cwd = dir;
+        options.env = {{"NETSIM", dir + "/pc.netsim"}};
+        support::RunResult r = support::run(LOGSIFT_EXE, {}, options);
+        std::system(("rm -rf '" + dir + "'").c_str());
+        EXPECT_EQ(r.out, c.expected.out);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.code, 0);
+    }
 }
 
 // Lines, line ends, NUL bytes and LF runs fall on the Linux build's block

@@ -1,10 +1,12 @@
 // NETSIM.COM in DOSBox: loading a workstation file and staying resident,
 // answering INT 21h from it (seen by NSPROBE), /D against what the Linux
 // simulator writes for the same file and the same requests, replacing the
-// state, unloading, and the files and situations it refuses.
+// state, unloading (what stays holds no handle, what goes leaves nothing
+// behind), and the files and situations it refuses.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
 #include <sstream>
 
@@ -178,27 +180,33 @@ TEST_F(NetsimDos, LoadsAnswersReplacesAndUnloads) {
     EXPECT_EQ(level("D3.RC"), 1);
 }
 
-// Bad or missing workstation files: the Linux simulator's message, exit code
-// 8, and nothing left resident; while resident, the state stays as it was.
+// Bad or missing workstation files: exit code 8 and nothing left resident;
+// while resident, the state stays as it was. A bad file is told as the Linux
+// simulator tells it; a file that DOS refuses, in DOS's words with its code.
 // A command line that is none of the three forms: usage, exit code 1.
 TEST_F(NetsimDos, RefusesBadFilesAndCommandLines) {
     struct Case {
-        const char* name;
-        std::string text;  // empty: the file does not exist
+        const char* name;     // as NETSIM is given it
+        const char* base;     // NETSIM's output in BASE.TXT, its ERRORLEVEL in BASE.RC
+        std::string text;     // empty: no such file
+        const char* message;  // nullptr: what the Linux simulator says
     };
     const Case cases[] = {
-        {"BADDATE.INI", "dos_version = 6.20\npc_clock = 1995-13-14 09:05:09.00\n"},
-        {"UNKNOWN.INI", "# a typing error\r\nshell = loaded\r\nshel = absent\r\n"},
-        {"TWICE.INI", "shell = loaded\nshell = absent\n"},
-        {"NONE.INI", ""},
-        {"LONG.INI", std::string(8190, '#') + "\n\n\n"},
+        {"BADDATE.INI", "BADDATE", "dos_version = 6.20\npc_clock = 1995-13-14 09:05:09.00\n", nullptr},
+        {"UNKNOWN.INI", "UNKNOWN", "# a typing error\r\nshell = loaded\r\nshel = absent\r\n", nullptr},
+        {"TWICE.INI", "TWICE", "shell = loaded\nshell = absent\n", nullptr},
+        {"LONG.INI", "LONG", std::string(8190, '#') + "\n\n\n", nullptr},
+        {"NONE.INI", "NONE", "", "NONE.INI: cannot open the workstation file: file not found (error 2)\r\n"},
+        {"NODIR\\WS1.INI", "NODIR", "",
+         "NODIR\\WS1.INI: cannot open the workstation file: path not found (error 3)\r\n"},
+        {"SUBDIR", "SUBDIR", "", "SUBDIR: cannot open the workstation file: access denied (error 5)\r\n"},
     };
     put("WS1.INI", ws1);
+    std::filesystem::create_directory(dir + "/SUBDIR");
     step("NSPROBE mem > M0.TXT");
     for (const Case& c : cases) {
         if (!c.text.empty()) put(c.name, c.text);
-        std::string base = std::string(c.name).substr(0, std::string(c.name).find('.'));
-        step("NETSIM " + std::string(c.name) + " > " + base + ".TXT", base + ".RC");
+        step("NETSIM " + std::string(c.name) + " > " + c.base + ".TXT", std::string(c.base) + ".RC");
     }
     const char* const command_lines[] = {"", "/X", "WS1.INI WS2.INI", "/D /U"};
     for (size_t i = 0; i < std::size(command_lines); ++i)
@@ -213,11 +221,15 @@ TEST_F(NetsimDos, RefusesBadFilesAndCommandLines) {
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string base = std::string(c.name).substr(0, std::string(c.name).find('.'));
-        LinuxRun linux = on_linux(c.name, c.text.empty() ? nullptr : &c.text);
+        EXPECT_EQ(level(std::string(c.base) + ".RC"), 8);
+        std::string said = got(std::string(c.base) + ".TXT");
+        if (c.message) {
+            EXPECT_EQ(said, c.message);
+            continue;
+        }
+        LinuxRun linux = on_linux(c.name, &c.text);
         EXPECT_EQ(linux.result.code, 8);
-        EXPECT_EQ(level(base + ".RC"), 8);
-        EXPECT_EQ(support::crlf_to_lf(got(base + ".TXT")), linux.result.err);
+        EXPECT_EQ(support::crlf_to_lf(said), linux.result.err);
     }
     for (size_t i = 0; i < std::size(command_lines); ++i) {
         SCOPED_TRACE(command_lines[i]);
@@ -231,6 +243,39 @@ TEST_F(NetsimDos, RefusesBadFilesAndCommandLines) {
     EXPECT_EQ(level("AGAIN.RC"), 8);
     EXPECT_EQ(got("AGAIN.TXT"), got("BADDATE.TXT"));
     EXPECT_EQ(support::crlf_to_lf(got("D1.TXT")), ws1);
+}
+
+// Resident, NETSIM holds none of the handles it was started with: output
+// redirected to a file is complete once it stays, and what others append
+// to that file while it stays and after it is gone is kept.
+TEST_F(NetsimDos, StaysWithoutTheHandlesItWasGiven) {
+    put("WS1.INI", ws1);
+    step("ECHO one > B.TXT");
+    step("NETSIM WS1.INI > B.TXT");
+    step("ECHO two >> B.TXT");
+    step("NETSIM /U > NUL");
+    step("ECHO three >> B.TXT");
+    run();
+
+    EXPECT_EQ(got("B.TXT"), "NETSIM: workstation loaded from WS1.INI\r\ntwo\r\nthree\r\n");
+}
+
+// Loads and unloads leave nothing taken behind, so that any number of them
+// can follow each other (DOSBox hung after about 120 when each kept the
+// handles it was given), and the memory is as before.
+TEST_F(NetsimDos, LoadsAndUnloadsAnyNumberOfTimes) {
+    put("WS1.INI", ws1);
+    step("NSPROBE mem > M0.TXT");
+    for (int i = 0; i < 150; ++i) {
+        step("NETSIM WS1.INI > NUL");
+        step("NETSIM /U > NUL");
+    }
+    step("NSPROBE mem > M1.TXT");
+    run(30);
+
+    std::string m0 = got("M0.TXT"), m1 = got("M1.TXT");
+    EXPECT_EQ(field(m1, "version"), "5 0") << m1;
+    EXPECT_EQ(field(m1, "mem"), field(m0, "mem")) << m0 << m1;
 }
 
 // What each INT 21h function changed, all 32 bits of every register, the

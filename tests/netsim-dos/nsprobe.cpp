@@ -14,6 +14,7 @@
 //   hook   (DOS only) hooks INT 21h with a handler that only jumps on, and
 //          stays resident, so that the vector no longer points where it did
 #include "dos.h"
+#include "dos_codes.h"
 #include "nsprobe.h"
 #include "probe_out.h"
 
@@ -36,7 +37,7 @@ DosReply ask(uint8_t ah, uint8_t al) {
 }
 
 void show_clocks() {
-    DosReply r = ask(0x2A, 0);
+    DosReply r = ask(dos_get_date, 0);
     write("date");
     write_field(r.cx);
     write_field(high_byte(r.dx));
@@ -44,7 +45,7 @@ void show_clocks() {
     write_field(low_byte(r.ax));
     write("\r\n");
 
-    r = ask(0x2C, 0);
+    r = ask(dos_get_time, 0);
     write("time");
     write_field(high_byte(r.cx));
     write_field(low_byte(r.cx));
@@ -52,7 +53,7 @@ void show_clocks() {
     write_field(low_byte(r.dx));
     write("\r\n");
 
-    r = ask(0x30, 1);
+    r = ask(dos_get_version, 1);
     write("version");
     write_field(low_byte(r.ax));
     write_field(high_byte(r.ax));
@@ -62,7 +63,7 @@ void show_clocks() {
     for (uint8_t& b : clock) b = 0xF6;
     DosRequest in{};
     DosReply out;
-    in.ah = 0xE7;
+    in.ah = shell_server_clock;
     in.ds = data_segment();
     in.dx = buffer_offset(clock, sizeof clock);
     dos_int21(in, out);
@@ -70,18 +71,18 @@ void show_clocks() {
     for (uint8_t b : clock) write_field(b);
     write("\r\n");
 
-    r = ask(0xF0, 0x01);
+    r = ask(shell_connection, preferred_connection);
     write("id");
     write_field(low_byte(r.ax));
     write("\r\n");
 }
 
 void send_set() {
-    uint8_t request[9] = {7, 0, 0xCA, 96, 2, 29, 23, 59, 58};
+    uint8_t request[9] = {7, 0, set_server_date_time, 96, 2, 29, 23, 59, 58};
     uint8_t reply[2] = {0, 0};
     DosRequest in{};
     DosReply out;
-    in.ah = 0xE3;
+    in.ah = shell_packet_request;
     in.ds = data_segment();
     in.si = buffer_offset(request, sizeof request);
     in.es = data_segment();
@@ -95,12 +96,12 @@ void send_set() {
 void show_free_memory() {
     DosRequest in{};
     DosReply out;
-    in.ah = 0x4A;  // resize the own block (ES = PSP) to 64K
+    in.ah = dos_resize_memory;  // the own block (ES = PSP) to 64K
     in.es = data_segment();
     in.bx = 0x1000;
     dos_int21(in, out);
     in = DosRequest{};
-    in.ah = 0x48;  // allocate: fails, and BX tells the largest block
+    in.ah = dos_allocate_memory;  // fails, and BX tells the largest block
     in.bx = 0xFFFF;
     dos_int21(in, out);
     write("mem");

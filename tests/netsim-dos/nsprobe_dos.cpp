@@ -1,6 +1,7 @@
 // NSPROBE on DOS: a second resident in front of NETSIM, and the registers
 // of INT 21h in full.
 #include "dos.h"
+#include "dos_codes.h"
 #include "nsprobe.h"
 
 // The vector that hook_entry jumps on through, and the entry itself.
@@ -16,20 +17,20 @@ asm(".pushsection .text.hook_entry,\"ax\"\n"
 void hook_and_stay() {
     DosRequest in{};
     DosReply out;
-    in.ah = 0x35;  // get vector
-    in.al = 0x21;
+    in.ah = dos_get_vector;
+    in.al = dos_interrupt;
     dos_int21(in, out);
     old_int21[0] = out.bx;
     old_int21[1] = out.es;
     in = DosRequest{};
-    in.ah = 0x25;  // set vector
-    in.al = 0x21;
+    in.ah = dos_set_vector;
+    in.al = dos_interrupt;
     in.ds = data_segment();
     in.dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(hook_entry));
     dos_int21(in, out);
     write("hooked\r\n");
     in = DosRequest{};
-    in.ah = 0x31;  // stay resident with the whole 64K segment: the stack is at its top
+    in.ah = dos_stay_resident;  // with the whole 64K segment: the stack is at its top
     in.dx = 0x1000;
     dos_int21(in, out);
 }
@@ -53,9 +54,9 @@ uint16_t offset_of(const void* p) { return static_cast<uint16_t>(reinterpret_cas
 // console privileges request at DS:SI and its reply at ES:DI.
 void show_changes(uint8_t ah, uint8_t al) {
     static uint8_t clock[7];
-    static uint8_t request[3] = {1, 0, 0xC8};
+    static uint8_t request[3] = {1, 0, console_privileges};
     static uint8_t reply[2] = {0, 0};
-    bool e3 = ah == 0xE3;
+    bool e3 = ah == shell_packet_request;
     uint16_t ds = data_segment();
     Regs32 before = {0xA5A50000u | make_word(ah, al), 0x11112222u, 0x33334444u,
                      0x55550000u | offset_of(clock),
@@ -86,7 +87,8 @@ void show_changes(uint8_t ah, uint8_t al) {
 }  // namespace
 
 void show_registers() {
-    static const uint8_t functions[][2] = {{0x2A, 0}, {0x2C, 0}, {0x30, 1}, {0xE7, 0},
-                                           {0xF0, 1}, {0xE3, 0}, {0x19, 0}};
+    static const uint8_t functions[][2] = {
+        {dos_get_date, 0}, {dos_get_time, 0}, {dos_get_version, 1}, {shell_server_clock, 0},
+        {shell_connection, preferred_connection}, {shell_packet_request, 0}, {dos_current_drive, 0}};
     for (const uint8_t* f : functions) show_changes(f[0], f[1]);
 }

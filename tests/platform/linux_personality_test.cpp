@@ -1,14 +1,18 @@
 // The Linux DOS personality answers as DOS would: DOS error codes for POSIX
-// failures, device information by the kind of file, reads, the key read.
+// failures, names opened whatever their case, device information by the
+// kind of file, reads, the key read.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "dos.h"
+#include "dos_codes.h"
 #include "host/buffers.h"
 
 namespace {
@@ -26,7 +30,7 @@ DosReply call(DosRequest in) {
 
 DosReply open_file(const std::string& name) {
     DosRequest in{};
-    in.ah = 0x3D;
+    in.ah = dos_open;
     in.ds = data_segment();
     in.dx = buffer_offset(name.c_str(), static_cast<uint16_t>(name.size() + 1));
     return call(in);
@@ -34,15 +38,15 @@ DosReply open_file(const std::string& name) {
 
 void close_file(uint16_t handle) {
     DosRequest in{};
-    in.ah = 0x3E;
+    in.ah = dos_close;
     in.bx = handle;
     call(in);
 }
 
 uint16_t device_information(uint16_t handle) {
     DosRequest in{};
-    in.ah = 0x44;
-    in.al = 0x00;
+    in.ah = dos_ioctl;
+    in.al = ioctl_get_device_info;
     in.bx = handle;
     DosReply out = call(in);
     EXPECT_EQ(out.carry, 0);
@@ -57,10 +61,10 @@ struct OpenCase {
 
 const OpenCase open_cases[] = {
     {"existing file", [](const std::string& d) { std::fclose(std::fopen((d + "/F").c_str(), "w")); return d + "/F"; }, 0},
-    {"missing file", [](const std::string& d) { return d + "/NONE"; }, 2},
-    {"missing directory", [](const std::string& d) { return d + "/NODIR/F"; }, 2},
-    {"file used as directory", [](const std::string& d) { std::fclose(std::fopen((d + "/G").c_str(), "w")); return d + "/G/F"; }, 3},
-    {"directory", [](const std::string& d) { std::system(("mkdir " + d + "/SUB").c_str()); return d + "/SUB"; }, 5},
+    {"missing file", [](const std::string& d) { return d + "/NONE"; }, dos_file_not_found},
+    {"missing directory", [](const std::string& d) { return d + "/NODIR/F"; }, dos_file_not_found},
+    {"file used as directory", [](const std::string& d) { std::fclose(std::fopen((d + "/G").c_str(), "w")); return d + "/G/F"; }, dos_path_not_found},
+    {"directory", [](const std::string& d) { std::system(("mkdir " + d + "/SUB").c_str()); return d + "/SUB"; }, dos_access_denied},
 };
 
 TEST(LinuxPersonality, OpenAnswersWithDosCodes) {
@@ -76,10 +80,92 @@ TEST(LinuxPersonality, OpenAnswersWithDosCodes) {
             EXPECT_EQ(out.carry, 1);
             EXPECT_EQ(out.ax, c.code);
             DosRequest in{};
-            in.ah = 0x59;
+            in.ah = dos_extended_error;
             EXPECT_EQ(call(in).ax, c.code) << "extended error";
         }
     }
+    std::system(("rm -rf " + dir).c_str());
+}
+
+std::string read_all(uint16_t handle) {
+    std::string got;
+    char buffer[64];
+    for (;;) {
+        DosRequest in{};
+        in.ah = dos_read;
+        in.bx = handle;
+        in.cx = sizeof buffer;
+        in.ds = data_segment();
+        in.dx = buffer_offset(buffer, sizeof buffer);
+        DosReply out = call(in);
+        if (out.carry || out.ax == 0) return got;
+        got.append(buffer, out.ax);
+    }
+}
+
+// A name with no exact match opens the entry that matches it without case
+// in the name's own directory, the first in byte order; an exact match
+// comes first. Each file holds its own name, to tell which one opened.
+TEST(LinuxPersonality, OpenMatchesANameWithoutCase) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> files;  // made in the folder, SUB/ a folder of it
+        std::string name;                // opened, relative to the folder
+        std::string opens;               // the file that opens; empty: refused
+        uint16_t code;                   // the error when refused
+    };
+    const Case cases[] = {
+        {"copied in lower case", {"sys$log.err"}, "SYS$LOG.ERR", "sys$log.err", 0},
+        {"mixed case asked", {"SYS$LOG.ERR"}, "Sys$Log.Err", "SYS$LOG.ERR", 0},
+        {"several: the first in byte order", {"sys$log.err", "Sys$log.err", "SYS$log.err"}, "SYS$LOG.ERR",
+         "SYS$log.err", 0},
+        {"the exact name before an earlier one", {"SYS$LOG.ERR", "sys$log.err"}, "sys$log.err", "sys$log.err", 0},
+        {"in the name's directory", {"SUB/sys$log.err"}, "SUB/SYS$LOG.ERR", "SUB/sys$log.err", 0},
+        {"only in a folder below", {"SUB/sys$log.err"}, "SYS$LOG.ERR", "", dos_file_not_found},
+        {"only in the folder above", {"sys$log.err", "SUB/OTHER"}, "SUB/SYS$LOG.ERR", "", dos_file_not_found},
+        {"the directory part is not matched", {"SUB/sys$log.err"}, "sub/SYS$LOG.ERR", "", dos_file_not_found},
+        {"more than case differs", {"sys$log.er"}, "SYS$LOG.ERR", "", dos_file_not_found},
+        {"a directory matched", {"SUB/F"}, "sub", "", dos_access_denied},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string dir = temp_dir();
+        for (const std::string& file : c.files) {
+            if (file.find('/') != std::string::npos) mkdir((dir + "/" + file.substr(0, file.find('/'))).c_str(), 0755);
+            FILE* f = std::fopen((dir + "/" + file).c_str(), "w");
+            std::fputs(file.c_str(), f);
+            std::fclose(f);
+        }
+        DosReply out = open_file(dir + "/" + c.name);
+        if (c.opens.empty()) {
+            EXPECT_EQ(out.carry, 1);
+            EXPECT_EQ(out.ax, c.code);
+        } else {
+            ASSERT_EQ(out.carry, 0) << "error " << out.ax;
+            EXPECT_EQ(read_all(out.ax), c.opens);
+            close_file(out.ax);
+        }
+        std::system(("rm -rf " + dir).c_str());
+    }
+}
+
+// A bare name, as the programs give it, in the current directory.
+TEST(LinuxPersonality, OpenMatchesABareNameWithoutCase) {
+    std::string dir = temp_dir();
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    FILE* f = std::fopen((dir + "/sys$log.err").c_str(), "w");
+    std::fputs("log", f);
+    std::fclose(f);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    DosReply out = open_file("SYS$LOG.ERR");
+    DosReply none = open_file("SYS$LOG.ER");
+    EXPECT_EQ(chdir(here), 0);
+    ASSERT_EQ(out.carry, 0) << "error " << out.ax;
+    EXPECT_EQ(read_all(out.ax), "log");
+    close_file(out.ax);
+    EXPECT_EQ(none.carry, 1);
+    EXPECT_EQ(none.ax, dos_file_not_found);
     std::system(("rm -rf " + dir).c_str());
 }
 
@@ -95,7 +181,7 @@ TEST(LinuxPersonality, ReadsInBlocksUntilTheEnd) {
     std::string got;
     for (int reads = 0; reads < 3; ++reads) {
         DosRequest in{};
-        in.ah = 0x3F;
+        in.ah = dos_read;
         in.bx = opened.ax;
         in.cx = sizeof buffer;
         in.ds = data_segment();
@@ -127,7 +213,7 @@ TEST(LinuxPersonality, DeviceInformationByKindOfFile) {
         close_file(out.ax);
     }
     DosReply out = open_file(dir + "/F");
-    EXPECT_EQ(device_information(out.ax) & 0x80, 0) << "a disk file";
+    EXPECT_EQ(device_information(out.ax) & device_is_character, 0) << "a disk file";
     close_file(out.ax);
     std::system(("rm -rf " + dir).c_str());
 }
@@ -140,7 +226,7 @@ TEST(LinuxPersonality, KeyReadTakesOneByteAndGivesCtrlZAtTheEnd) {
     close(pipe_fds[1]);
     dup2(pipe_fds[0], 0);
     DosRequest in{};
-    in.ah = 0x08;
+    in.ah = dos_read_key;
     EXPECT_EQ(low_byte(call(in).ax), ' ');
     EXPECT_EQ(low_byte(call(in).ax), 'x');
     EXPECT_EQ(low_byte(call(in).ax), 0x1A);
@@ -160,8 +246,8 @@ TEST(LinuxPersonality, LostStandardOutputAnswersAsAWriteFault) {
     dup2(full, 1);
     static char block[4096];
     DosRequest in{};
-    in.ah = 0x40;
-    in.bx = 1;
+    in.ah = dos_write;
+    in.bx = standard_output;
     in.cx = sizeof block;
     in.ds = data_segment();
     DosReply out{};
@@ -176,13 +262,13 @@ TEST(LinuxPersonality, LostStandardOutputAnswersAsAWriteFault) {
     close(saved);
     close(full);
     ASSERT_EQ(out.carry, 1) << "no write failed in " << writes << " requests";
-    EXPECT_EQ(out.ax, 83);  // failed under INT 24h
-    EXPECT_EQ(take_critical_error(), critical_error_struck | 0x0A);  // write fault
+    EXPECT_EQ(out.ax, dos_fail_on_critical_error);
+    EXPECT_EQ(take_critical_error(), critical_error_struck | critical_write_fault);
 }
 
 TEST(LinuxPersonality, UnknownFunctionAnswersAlZero) {
     DosRequest in{};
-    in.ah = 0xE3;  // no shell in an unset workstation
+    in.ah = shell_packet_request;  // no shell in an unset workstation
     in.al = 0x77;
     in.bx = 0x1234;
     unsetenv("NETSIM");
