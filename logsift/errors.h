@@ -2,6 +2,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "dos_codes.h"  // the DOS codes that decide an error number
+
 enum ErrorNumber : uint8_t {
     error_none = 0,
     error_line_too_long = 5,          // a line longer than 32,766 bytes
@@ -28,13 +30,6 @@ enum ErrorPlace : uint8_t {
     place_output,  // standard output
 };
 
-// The DOS codes that decide an error number.
-enum : uint16_t {
-    dos_path_not_found = 3,
-    dos_access_denied = 5,
-    dos_sharing_violation = 0x20,  // extended error (function 59h)
-    dos_lock_violation = 0x21,
-};
 
 void clear_errors();  // no trap, nothing raised
 

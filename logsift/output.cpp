@@ -5,14 +5,7 @@
 
 namespace {
 
-enum : uint8_t {
-    dos_character_output = 0x02,  // DL to the console: the bell
-    dos_write = 0x40,             // CX bytes from DS:DX to handle BX
-    dos_ioctl = 0x44,             // AL 00h: device information of handle BX in DX
-};
 enum : uint16_t {
-    standard_output = 1,
-    standard_error = 2,
     device_bit = 0x0080,    // device information: a character device
     console_bits = 0x0003,  // ... that is console input or output
 };

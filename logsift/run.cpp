@@ -8,11 +8,6 @@
 
 namespace {
 
-enum : uint8_t {
-    dos_break_state = 0x33,  // AL 00h get in DL, 01h set from DL
-    dos_exit = 0x4C,         // end the process with AL
-};
-
 uint8_t saved_break_state;
 
 DosReply break_state(uint8_t al, uint8_t dl) {
