@@ -70,6 +70,7 @@ const char* error_words(uint16_t number) {
     case error_file_not_found: return "file not found";
     case error_channel_open: return "file already open";
     case error_device_io: return "device or network failure";
+    case error_disk_full: return "disk full";
     case error_past_end: return "input past end of file";
     case error_bad_unit: return "drive or device unavailable";
     case error_sharing: return "sharing or lock violation";

@@ -15,6 +15,7 @@ enum ErrorNumber : uint8_t {
     error_file_not_found = 53,        // the open refused for any reason but 3 and 5
     error_channel_open = 55,          // opening a channel that is already open
     error_device_io = 57,             // any other critical error; a device read failed
+    error_disk_full = 61,             // a write took fewer bytes than it was given
     error_past_end = 62,              // read_line with no data left
     error_bad_unit = 68,
     error_sharing = 70,               // sharing or lock violation, write-protected disk

@@ -34,6 +34,7 @@ void start_run() {
 
 void end_run(uint8_t exit_code) {
     flush_output();
+    commit_output();
     close_files();
     break_state(0x01, saved_break_state);
     give_back_vectors();
