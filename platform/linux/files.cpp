@@ -136,7 +136,7 @@ void write_file(const DosRequest& in, DosReply& out) {
         case ENOSPC: out.ax = static_cast<uint16_t>(taken); return;  // a full disk: a short count, as on DOS
         case EPIPE:
             if (!lost_before) end_as_broken_pipe();
-            out.ax = in.cx;  // gone quietly before: nothing reads these either
+            out.ax = in.cx;  // gone at a flush outside any request: these go quietly too
             return;
         default:  // the device failed
             strike_critical_error(critical_error_struck | critical_write_fault);

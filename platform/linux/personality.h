@@ -11,11 +11,12 @@ bool console_int21(const DosRequest& in, DosReply& out);
 // wait, before a key read, before standard error is written, at a commit
 // (function 68h) of handle 1 and at the exit. Once a write of it fails, the
 // rest of the output is dropped. A write or commit request that meets the
-// loss answers it as DOS would: a full device (ENOSPC) as a full disk, a
+// loss answers it: a full device (ENOSPC) as DOS answers a full disk, a
 // write taking fewer bytes than it was given (every later one none) and a
 // commit failing with disk full; a reader gone (EPIPE) ends the process as
-// SIGPIPE ends a writer on Linux; any other failure as a write fault under
-// the run's critical-error handler.
+// SIGPIPE ends a writer on Linux (met outside any request, the later writes
+// are taken and go nowhere); any other failure as a write fault under the
+// run's critical-error handler.
 // write_standard_output returns how many of the bytes it was given are
 // written or wait to be; flush_standard_output how many waiting bytes went
 // out.
