@@ -95,6 +95,7 @@ void answer(const DosRequest& in, DosReply& out) {
     switch (in.ah) {
     case 0x33:  // Ctrl-Break state, at the end of the run
     case 0x3E:  // close
+    case 0x68:  // commit of standard output, at the end of the run
         return;
     case 0x3D:
         out.ax = log_handle;

@@ -76,6 +76,8 @@ void answer(const DosRequest& in, DosReply& out_regs) {
         out_regs.ax = in.cx;
         return;
     }
+    case 0x68:  // the commit of standard output at the end
+        return;
     default:
         fail("an unexpected DOS function");
     }

@@ -6,18 +6,6 @@
 
 namespace {
 
-// INT 24h error codes (DI's low byte).
-enum : uint8_t {
-    critical_write_protected = 0x00,
-    critical_unknown_unit = 0x01,
-    critical_not_ready = 0x02,
-    critical_unknown_media = 0x07,
-    critical_out_of_paper = 0x09,
-    critical_write_fault = 0x0A,
-    critical_sharing_violation = 0x0D,
-    critical_lock_violation = 0x0E,
-};
-
 void (*trap_routine)();
 bool in_trap;  // set when the trap is entered; an error then is not trapped
 uint16_t error_number;
@@ -82,6 +70,7 @@ const char* error_words(uint16_t number) {
     case error_file_not_found: return "file not found";
     case error_channel_open: return "file already open";
     case error_device_io: return "device or network failure";
+    case error_disk_full: return "disk full";
     case error_past_end: return "input past end of file";
     case error_bad_unit: return "drive or device unavailable";
     case error_sharing: return "sharing or lock violation";

@@ -2,6 +2,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "dos_codes.h"  // the DOS codes that decide an error number
+
 enum ErrorNumber : uint8_t {
     error_none = 0,
     error_line_too_long = 5,          // a line longer than 32,766 bytes
@@ -13,6 +15,7 @@ enum ErrorNumber : uint8_t {
     error_file_not_found = 53,        // the open refused for any reason but 3 and 5
     error_channel_open = 55,          // opening a channel that is already open
     error_device_io = 57,             // any other critical error; a device read failed
+    error_disk_full = 61,             // a write took fewer bytes than it was given
     error_past_end = 62,              // read_line with no data left
     error_bad_unit = 68,
     error_sharing = 70,               // sharing or lock violation, write-protected disk
@@ -28,13 +31,6 @@ enum ErrorPlace : uint8_t {
     place_output,  // standard output
 };
 
-// The DOS codes that decide an error number.
-enum : uint16_t {
-    dos_path_not_found = 3,
-    dos_access_denied = 5,
-    dos_sharing_violation = 0x20,  // extended error (function 59h)
-    dos_lock_violation = 0x21,
-};
 
 void clear_errors();  // no trap, nothing raised
 

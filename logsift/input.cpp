@@ -6,15 +6,7 @@
 
 namespace {
 
-enum : uint8_t {
-    dos_open = 0x3D,            // open DS:DX, AL access code; handle in AX
-    dos_close = 0x3E,           // close handle BX
-    dos_read = 0x3F,            // CX bytes from handle BX to DS:DX; count in AX
-    dos_ioctl = 0x44,           // AL 00h get, 01h set device information (DX)
-    dos_extended_error = 0x59,  // BX 0; the extended error code in AX
-};
 enum : uint16_t {
-    open_read_only = 0x00,  // access code 0: read only, no sharing bits
     device_bit = 0x0080,
     raw_mode_bit = 0x0020,
 };

@@ -5,14 +5,7 @@
 
 namespace {
 
-enum : uint8_t {
-    dos_character_output = 0x02,  // DL to the console: the bell
-    dos_write = 0x40,             // CX bytes from DS:DX to handle BX
-    dos_ioctl = 0x44,             // AL 00h: device information of handle BX in DX
-};
 enum : uint16_t {
-    standard_output = 1,
-    standard_error = 2,
     device_bit = 0x0080,    // device information: a character device
     console_bits = 0x0003,  // ... that is console input or output
 };
@@ -52,6 +45,7 @@ uint16_t next_tab_stop(uint16_t from) { return static_cast<uint16_t>((from / tab
 // one request; on DOS that is every byte.
 uint8_t pending[output_block_size];
 uint16_t pending_count;
+bool committed;  // the run's one commit has been asked
 
 void write_pending() {
     if (pending_count == 0) return;
@@ -65,8 +59,8 @@ void write_pending() {
     in.ds = data_segment();
     in.dx = buffer_offset(pending, count);
     dos_int21(in, out);
-    // The count is not looked at: output lost to a full disk is no error.
     if (out.carry) raise_critical_error(place_output);
+    else if (out.ax < count) raise_error(error_disk_full, place_output);  // the disk took what room it had
 }
 
 void write_raw(uint8_t byte) {
@@ -187,6 +181,7 @@ struct Line {
 
 void choose_route() {
     pending_count = 0;
+    committed = false;
     DosRequest in{};
     DosReply out;
     in.ah = dos_ioctl;
@@ -233,6 +228,20 @@ void print_number(Single value) {
 }
 
 void flush_output() { write_pending(); }
+
+void commit_output() {
+    if (committed) return;  // a failed commit ends the run, which commits no second time
+    committed = true;
+    DosRequest in{};
+    DosReply out;
+    in.ah = dos_commit_file;
+    in.bx = standard_output;
+    dos_int21(in, out);
+    // Once standard output has failed, the run has told it: one line is enough.
+    if (!out.carry || (error_code() != error_none && error_place() == place_output)) return;
+    raise_critical_error(place_output);
+    if (out.ax == dos_disk_full) raise_error(error_disk_full, place_output);
+}
 
 void report_error(uint16_t number, ErrorPlace place) {
     flush_output();  // what was printed comes before the error line

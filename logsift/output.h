@@ -25,8 +25,15 @@ void print_text(Text text, bool with_line_end);
 // The number's list form as one item, then a line end.
 void print_number(Single value);
 
-// Writes the bytes for standard output that still wait for a request.
+// Writes the bytes for standard output that still wait for a request. A
+// write that takes fewer bytes than it was given raises disk full.
 void flush_output();
+
+// Asks DOS to write out what it holds for standard output (function 68h),
+// so that output lost at the last of its own writes fails the run as a
+// failed write does. A refusal for another reason (a DOS before 3.3) is no
+// loss.
+void commit_output();
 
 // "logsift: NAME: WHAT (error N)" on standard error, NAME being the input
 // file or standard output.

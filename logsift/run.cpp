@@ -8,11 +8,6 @@
 
 namespace {
 
-enum : uint8_t {
-    dos_break_state = 0x33,  // AL 00h get in DL, 01h set from DL
-    dos_exit = 0x4C,         // end the process with AL
-};
-
 uint8_t saved_break_state;
 
 DosReply break_state(uint8_t al, uint8_t dl) {
@@ -39,6 +34,7 @@ void start_run() {
 
 void end_run(uint8_t exit_code) {
     flush_output();
+    commit_output();
     close_files();
     break_state(0x01, saved_break_state);
     give_back_vectors();

@@ -12,7 +12,8 @@ enum ExitCode : uint8_t {
 // interrupts. No trap is set.
 void start_run();
 
-// Writes what waits for standard output, closes every open file, gives back
+// Writes what waits for standard output and has DOS commit it (an error
+// there is raised as any other), closes every open file, gives back
 // the Ctrl-Break state and the interrupt vectors, and ends the process with
 // exit_code (function 4Ch).
 [[noreturn]] void end_run(uint8_t exit_code);

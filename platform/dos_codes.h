@@ -36,6 +36,7 @@ enum DosFunction : uint8_t {
     dos_resize_memory = 0x4A,      // ES the block's segment, BX its new size in paragraphs
     dos_exit = 0x4C,               // AL exit code
     dos_extended_error = 0x59,     // BX 0; AX code, BH class, BL action, CH locus
+    dos_commit_file = 0x68,        // (DOS 3.3+) BX handle: what DOS holds for it written out
 };
 
 // Subfunctions of function 44h, in AL.
@@ -87,6 +88,7 @@ enum DosError : uint16_t {
     dos_not_enough_memory = 8,
     dos_sharing_violation = 0x20,
     dos_lock_violation = 0x21,
+    dos_disk_full = 0x27,               // (DOS 4+) insufficient disk space
     dos_fail_on_critical_error = 0x53,  // the INT 24h handler answered "fail"
 };
 

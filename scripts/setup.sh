@@ -5,7 +5,7 @@ set -euo pipefail
 
 need=(cmake ninja-build g++ binutils make libgtest-dev googletest)
 if [ "${1:-}" = "--tests" ]; then
-  need+=(dosbox tmux util-linux)
+  need+=(dosbox dosfstools tmux util-linux)  # dosfstools: the full floppy of the DOS tests
   need+=(clang libclang-rt-14-dev)  # the fuzz targets: libFuzzer and the sanitizer runtimes
 fi
 

@@ -1,7 +1,9 @@
 // File and device services of the Linux DOS personality: open, close, read,
-// write, device information, extended error, current drive and directory.
-// Each POSIX failure becomes the code that DOS gives for the same case.
+// write, commit, device information, extended error, current drive and
+// directory. Each POSIX failure becomes the code that DOS gives for the same
+// case.
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -31,8 +33,8 @@ int handles[handle_count] = {0, 1, 2, -1, -1, -1, -1, -1, -1, -1,
 uint16_t last_error;  // for function 59h
 
 std::string out_buffer;
-int output_lost;           // errno of the write that lost standard output; 0 while none has
-bool output_loss_answered;  // a write request on handle 1 has been failed for it
+int output_lost;      // errno of the write that lost standard output; 0 while none has
+bool loss_committed;  // a commit of handle 1 has answered the loss: the program tells it
 
 int fd_of(uint16_t handle) { return handle < handle_count ? handles[handle] : -1; }
 
@@ -141,20 +143,37 @@ void read_file(const DosRequest& in, DosReply& out) {
     out.ax = static_cast<uint16_t>(done);
 }
 
+// A reader gone met by a write or commit request: the process ends as
+// SIGPIPE ends a writer on Linux, whatever its own policy for the signal.
+[[noreturn]] void end_as_broken_pipe() {
+    std::signal(SIGPIPE, SIG_DFL);
+    sigset_t pipe_only;
+    sigemptyset(&pipe_only);
+    sigaddset(&pipe_only, SIGPIPE);
+    sigprocmask(SIG_UNBLOCK, &pipe_only, nullptr);
+    std::raise(SIGPIPE);
+    _exit(128 + SIGPIPE);  // not reached
+}
+
 void write_file(const DosRequest& in, DosReply& out) {
     int fd = fd_of(in.bx);
     if (fd < 0) return fail_with(out, dos_invalid_handle);
     const uint8_t* bytes = host_buffer(in.ds, in.dx, in.cx);
     if (!bytes && in.cx) return fail_with(out, dos_access_denied);
     if (fd == STDOUT_FILENO) {
-        write_standard_output(bytes, in.cx);
-        if (output_lost) {  // these bytes went with the rest: the device failed
-            output_loss_answered = true;
+        bool lost_before = output_lost != 0;
+        size_t taken = write_standard_output(bytes, in.cx);
+        switch (output_lost) {
+        case 0: out.ax = in.cx; return;
+        case ENOSPC: out.ax = static_cast<uint16_t>(taken); return;  // a full disk: a short count, as on DOS
+        case EPIPE:
+            if (!lost_before) end_as_broken_pipe();
+            out.ax = in.cx;  // gone at a flush outside any request: these go quietly too
+            return;
+        default:  // the device failed
             strike_critical_error(critical_error_struck | critical_write_fault);
             return fail_with(out, dos_fail_on_critical_error);
         }
-        out.ax = in.cx;
-        return;
     }
     if (fd == STDERR_FILENO) flush_standard_output();  // keep the two streams in order on a terminal
     size_t done = 0;
@@ -172,6 +191,21 @@ void write_file(const DosRequest& in, DosReply& out) {
         break;  // a full disk: DOS reports the short count, no error
     }
     out.ax = static_cast<uint16_t>(done);
+}
+
+// Standard output is the one handle with bytes held back; a file's writes
+// have gone out already.
+void commit_file(const DosRequest& in, DosReply& out) {
+    int fd = fd_of(in.bx);
+    if (fd < 0) return fail_with(out, dos_invalid_handle);
+    if (fd != STDOUT_FILENO) return;
+    flush_standard_output();
+    if (!output_lost) return;
+    loss_committed = true;
+    if (output_lost == EPIPE) end_as_broken_pipe();
+    if (output_lost == ENOSPC) return fail_with(out, dos_disk_full);
+    strike_critical_error(critical_error_struck | critical_write_fault);
+    fail_with(out, dos_fail_on_critical_error);
 }
 
 void device_information(const DosRequest& in, DosReply& out) {
@@ -219,15 +253,19 @@ void current_directory(const DosRequest& in, DosReply& out) {
 
 const char* program_name;
 
-void write_standard_output(const uint8_t* bytes, size_t count) {
-    if (output_lost) return;  // nothing after a lost part: no output with a hole in it
+size_t write_standard_output(const uint8_t* bytes, size_t count) {
+    if (output_lost) return 0;  // nothing after a lost part: no output with a hole in it
+    size_t waiting = out_buffer.size();
     out_buffer.append(reinterpret_cast<const char*>(bytes), count);
-    if (out_buffer.size() >= 65536) flush_standard_output();
+    if (out_buffer.size() < 65536) return count;
+    size_t done = flush_standard_output();
+    if (!output_lost) return count;
+    return done > waiting ? done - waiting : 0;
 }
 
 // A full disk or device, a closed handle or a pipe that nobody reads any
 // more (SIGPIPE is ignored, so that shows as EPIPE) all lose the output.
-void flush_standard_output() {
+size_t flush_standard_output() {
     size_t done = 0;
     while (done < out_buffer.size() && !output_lost) {
         ssize_t n = ::write(1, out_buffer.data() + done, out_buffer.size() - done);
@@ -239,21 +277,18 @@ void flush_standard_output() {
         output_lost = n < 0 ? errno : ENOSPC;
     }
     out_buffer.clear();
+    return done;
 }
-
-// Programs that check their writes end a run with a failed one themselves;
-// the Linux build of such a program links the definition that says so.
-__attribute__((weak)) bool program_fails_on_lost_output() { return false; }
 
 int finish_standard_output(int code) {
     flush_standard_output();
-    if (!output_lost) return code;
-    bool fails = program_fails_on_lost_output();
-    if (fails && output_loss_answered) return code;  // the program has told it and chosen its code
+    if (!output_lost || loss_committed || output_lost == EPIPE) return code;
+    // In the words and numbers that logsift gives the same losses.
+    const char* what = output_lost == ENOSPC ? "disk full (error 61)" : "write fault (error 25)";
     std::string line = program_name && *program_name ? std::string(program_name) + ": " : "";
-    line += std::string("standard output: ") + std::strerror(output_lost) + "\n";
+    line += std::string("standard output: ") + what + "\n";
     if (::write(STDERR_FILENO, line.data(), line.size()) < 0) {}
-    return fails && code == 0 ? 1 : code;
+    return code;
 }
 
 bool files_int21(const DosRequest& in, DosReply& out) {
@@ -265,6 +300,7 @@ bool files_int21(const DosRequest& in, DosReply& out) {
     case dos_write: write_file(in, out); return true;
     case dos_ioctl: device_information(in, out); return true;
     case dos_current_directory: current_directory(in, out); return true;
+    case dos_commit_file: commit_file(in, out); return true;
     case dos_extended_error:
         out.ax = last_error;
         out.bx = make_word(error_class_unknown, error_action_retry);

@@ -47,7 +47,7 @@ void hold_closed_standard_handles() {
 
 int main(int argc, char** argv) {
     hold_closed_standard_handles();
-    std::signal(SIGPIPE, SIG_IGN);  // a reader gone is a failed write (EPIPE), told like the others
+    std::signal(SIGPIPE, SIG_IGN);  // a reader gone shows as EPIPE; files.cpp decides what it ends
     if (argc > 0) {
         const char* slash = std::strrchr(argv[0], '/');
         program_name = slash ? slash + 1 : argv[0];

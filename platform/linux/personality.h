@@ -7,28 +7,31 @@
 bool files_int21(const DosRequest& in, DosReply& out);
 bool console_int21(const DosRequest& in, DosReply& out);
 
-// Standard output is buffered in the process and written out before a key
-// read, before standard error is written and at the exit. Once a write of
-// it fails, the rest of the output is dropped and every write request on
-// handle 1 is answered as a write fault, as DOS answers one to a failing
-// device.
-void write_standard_output(const uint8_t* bytes, size_t count);
-void flush_standard_output();
+// Standard output is buffered in the process and written out when 64 KiB
+// wait, before a key read, before standard error is written, at a commit
+// (function 68h) of handle 1 and at the exit. Once a write of it fails, the
+// rest of the output is dropped. A write or commit request that meets the
+// loss answers it: a full device (ENOSPC) as DOS answers a full disk, a
+// write taking fewer bytes than it was given (every later one none) and a
+// commit failing with disk full; a reader gone (EPIPE) ends the process as
+// SIGPIPE ends a writer on Linux (met outside any request, the later writes
+// are taken and go nowhere); any other failure as a write fault under the
+// run's critical-error handler.
+// write_standard_output returns how many of the bytes it was given are
+// written or wait to be; flush_standard_output how many waiting bytes went
+// out.
+size_t write_standard_output(const uint8_t* bytes, size_t count);
+size_t flush_standard_output();
 
 // At the end of the process: standard output written out, and the exit code
-// to end with. Lost output is told on standard error ("NAME: standard
-// output: REASON"). The code stands, unless program_fails_on_lost_output:
-// then a run that would have ended with 0 ends with 1, and a program that
-// has had a write request failed for the loss has told it already.
+// to end with, which stands. Output lost with no commit request to answer
+// it (a program that leaves its output to the system) is told on standard
+// error in DOS's terms, "NAME: standard output: disk full (error 61)" or
+// "... write fault (error 25)"; a reader gone is not told.
 int finish_standard_output(int code);
 
 // The program's name for messages of the personality (argv[0]'s last part).
 extern const char* program_name;
-
-// True for a program that checks its writes and fails its run for a failed
-// one; its Linux build links lost_output_fails.cpp. Otherwise false: the
-// exit code tells the outcome of something else.
-bool program_fails_on_lost_output();
 
 // True when standard output is a terminal, which then serves as the text
 // screen (screen.cpp).

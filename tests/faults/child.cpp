@@ -129,6 +129,11 @@ void Child::type(const std::string& keys) {
         throw std::runtime_error("cannot type");
 }
 
+void Child::stop_reading() {
+    if (out_fd >= 0) close(out_fd);
+    out_fd = -1;
+}
+
 void Child::wait_until_holding(const std::string& path, int seconds) {
     auto deadline = Clock::now() + std::chrono::seconds(seconds);
     std::string fd_dir = "/proc/" + std::to_string(pid) + "/fd";
@@ -167,6 +172,7 @@ support::RunResult Child::finish(int seconds) {
         }
     }
     pid = -1;
+    this->status = status;
     while (out_fd >= 0 || err_fd >= 0) drain(1000);  // what is left in the pipes
     int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return {out, err, code};

@@ -39,10 +39,13 @@ public:
     void type(const std::string& keys);
     // Waits until the child has path open (a lock file it waits on, say).
     void wait_until_holding(const std::string& path, int seconds = 30);
+    // The reader of standard output goes away (as head does after its lines).
+    void stop_reading();
     // Waits for the end: all of standard output and error, and the exit code.
     support::RunResult finish(int seconds = 60);
 
     pid_t pid = -1;
+    int status = 0;  // as waitpid gave it, once finished
 
 private:
     void drain(int timeout_ms);

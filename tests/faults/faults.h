@@ -1,10 +1,13 @@
-// What the fault tests share: the programs, a folder's names, a workstation
-// file read back.
+// What the fault tests share: the programs, a folder of the test's own, a
+// folder's names, a workstation file read back.
 #pragma once
 #include <algorithm>
 #include <dirent.h>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "netsim.h"
@@ -14,6 +17,18 @@ namespace faults {
 
 const std::string logsift_exe = LOGSIFT_EXE;
 const std::string clockpush_exe = CLOCKPUSH_EXE;
+
+// A fresh folder under /tmp, removed with all it holds when the test is done.
+struct TempDir {
+    std::string path = support::make_temp_dir();
+    TempDir() = default;
+    TempDir(TempDir&& other) noexcept : path(std::exchange(other.path, "")) {}
+    TempDir& operator=(TempDir&&) = delete;
+    ~TempDir() {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+};
 
 inline std::vector<std::string> names_in(const std::string& dir) {
     std::vector<std::string> names;

@@ -1,10 +1,14 @@
 // Standard output that takes no bytes: a full device, a closed handle, a
-// pipe whose reader has gone. logsift fails its run; clockpush keeps the
-// exit code that tells what became of the server's clock. Both say on
-// standard error what was lost.
+// pipe whose reader has gone. logsift fails its run and tells it in DOS's
+// words with the number, as its other errors; a reader gone ends it
+// quietly, as SIGPIPE ends any filter. clockpush keeps the exit code that
+// tells what became of the server's clock and says the same line for lost
+// output, nothing for a reader gone.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <optional>
+#include <sys/wait.h>
 
 #include "child.h"
 #include "faults.h"
@@ -18,48 +22,64 @@ namespace cs = clockpush_scenarios;
 
 struct SinkCase {
     Sink sink;
-    const char* reason;
+    const char* told;  // what the line says; null: a reader gone, nothing is told
 };
 const SinkCase sinks[] = {
-    {Sink::full, "No space left on device"},
-    {Sink::closed, "Bad file descriptor"},
-    {Sink::broken_pipe, "Broken pipe"},
+    {Sink::full, "disk full (error 61)"},
+    {Sink::closed, "write fault (error 25)"},
+    {Sink::broken_pipe, nullptr},
 };
+
+std::string sink_name(const SinkCase& s) { return s.told ? s.told : "a reader gone"; }
+
+bool ended_by_sigpipe(int status) { return WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE; }
 
 struct LogsiftCase {
     const char* name;
     std::optional<std::string> log;  // none: no SYS$LOG.ERR
-    const char* lost_line;          // %: the reason
-    int code;
 };
-
-std::string with_reason(std::string line, const char* reason) {
-    size_t at = line.find('%');
-    if (at != std::string::npos) line.replace(at, 1, reason);
-    return line;
-}
 
 TEST(LostOutput, LogsiftFailsItsRun) {
     const LogsiftCase cases[] = {
-        // Everything fits the buffer: the loss shows at the exit only.
-        {"a short log", std::string("head\r\n1.1.110 Network time was changed by SUPERVISOR\r\n"),
-         "logsift: standard output: %\n", 1},
-        {"missing log, its message lost", std::nullopt, "logsift: standard output: %\n", 1},
-        // The buffer fills mid-run: the next write is failed and logsift tells it.
-        {"more output than the buffer holds", faults::many_entries(2000),
-         "logsift: standard output: write fault (error 25)\n", 1},
+        // Everything fits the buffer: the loss shows at the commit before the exit.
+        {"a short log", std::string("head\r\n1.1.110 Network time was changed by SUPERVISOR\r\n")},
+        {"missing log, its message lost", std::nullopt},
+        // The buffer fills mid-run: the write request that flushes it meets the loss.
+        {"more output than the buffer holds", faults::many_entries(2000)},
     };
     for (const LogsiftCase& c : cases)
         for (const SinkCase& s : sinks) {
-            SCOPED_TRACE(std::string(c.name) + ", " + s.reason);
-            std::string dir = support::make_temp_dir();
+            SCOPED_TRACE(std::string(c.name) + ", " + sink_name(s));
+            faults::TempDir temp;
+            const std::string& dir = temp.path;
             support::write_file(dir + "/ws.netsim", fixtures::workstation());
             if (c.log) support::write_file(dir + "/SYS$LOG.ERR", *c.log);
-            faults::Spawn spawn{faults::logsift_exe, {}, {{"NETSIM", dir + "/ws.netsim"}}, dir, s.sink};
-            support::RunResult r = faults::run(spawn);
-            EXPECT_EQ(r.code, c.code);
-            EXPECT_EQ(r.err, with_reason(c.lost_line, s.reason));
+            faults::Child child({faults::logsift_exe, {}, {{"NETSIM", dir + "/ws.netsim"}}, dir, s.sink});
+            support::RunResult r = child.finish();
+            if (s.told) {
+                EXPECT_TRUE(WIFEXITED(child.status));
+                EXPECT_EQ(r.code, 1);
+                EXPECT_EQ(r.err, "logsift: standard output: " + std::string(s.told) + "\n");
+            } else {
+                EXPECT_TRUE(ended_by_sigpipe(child.status)) << "status " << child.status;
+                EXPECT_EQ(r.err, "");
+            }
         }
+}
+
+// logsift | head -1 on a log of megabytes of output: the reader takes a
+// line and goes; logsift stops there, saying nothing.
+TEST(LostOutput, LogsiftEndsQuietlyWhenItsReaderGoes) {
+    faults::TempDir temp;
+    const std::string& dir = temp.path;
+    support::write_file(dir + "/ws.netsim", fixtures::workstation());
+    support::write_file(dir + "/SYS$LOG.ERR", faults::many_entries(20000));
+    faults::Child child({faults::logsift_exe, {}, {{"NETSIM", dir + "/ws.netsim"}}, dir, Sink::pipe});
+    EXPECT_EQ(child.read_until("\n").substr(0, 8), "logsift ");
+    child.stop_reading();
+    support::RunResult r = child.finish();
+    EXPECT_TRUE(ended_by_sigpipe(child.status)) << "status " << child.status;
+    EXPECT_EQ(r.err, "");
 }
 
 struct ClockpushCase {
@@ -86,16 +106,17 @@ TEST(LostOutput, ClockpushKeepsTheCodeOfTheTimeChange) {
     };
     for (const ClockpushCase& c : cases)
         for (const SinkCase& s : sinks) {
-            SCOPED_TRACE(std::string(c.name) + ", " + s.reason);
-            std::string dir = support::make_temp_dir();
-            std::string path = dir + "/ws.netsim";
+            SCOPED_TRACE(std::string(c.name) + ", " + sink_name(s));
+            faults::TempDir temp;
+            std::string path = temp.path + "/ws.netsim";
             support::write_file(path, c.workstation);
             faults::Spawn spawn{faults::clockpush_exe, c.args, {{"NETSIM", path}}, "", s.sink, true};
             faults::Child child(spawn);
             child.type(c.keys);
             support::RunResult r = child.finish();
+            EXPECT_TRUE(WIFEXITED(child.status));
             EXPECT_EQ(r.code, c.code);
-            EXPECT_EQ(r.err, c.prints ? "clockpush: standard output: " + std::string(s.reason) + "\n" : "");
+            EXPECT_EQ(r.err, c.prints && s.told ? "clockpush: standard output: " + std::string(s.told) + "\n" : "");
             auto ws = faults::parsed(support::read_file(path));
             ASSERT_TRUE(ws);
             EXPECT_EQ(ws->sets, c.sets);

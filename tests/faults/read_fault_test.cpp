@@ -17,13 +17,13 @@ namespace cs = clockpush_scenarios;
 constexpr long block = 32768;  // logsift's reads on Linux
 
 struct LogRun {
-    std::string dir, log_path;
+    faults::TempDir temp;
+    std::string dir = temp.path, log_path;
     faults::Spawn spawn;
 };
 
 LogRun log_run(const std::string& log) {
     LogRun r;
-    r.dir = support::make_temp_dir();
     r.log_path = r.dir + "/SYS$LOG.ERR";
     support::write_file(r.dir + "/ws.netsim", fixtures::workstation());
     support::write_file(r.log_path, log);
@@ -91,8 +91,8 @@ TEST(ReadFault, WorkstationFileFailingEndsTheRunWithItsCode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string dir = support::make_temp_dir();
-        std::string path = dir + "/ws.netsim";
+        faults::TempDir temp;
+        std::string path = temp.path + "/ws.netsim";
         support::write_file(path, cs::fs1(cs::behind));
         faults::Spawn spawn{faults::clockpush_exe, {}, faults::fault_env(path, "read", EIO, 0, c.reads_through)};
         spawn.env.push_back({"NETSIM", path});

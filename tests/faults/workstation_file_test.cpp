@@ -24,7 +24,8 @@ namespace cs = clockpush_scenarios;
 const std::string set_made = cs::banner + cs::fs1_report("09:05:07", cs::successful);
 
 struct Folder {
-    std::string dir = support::make_temp_dir();
+    faults::TempDir temp;
+    std::string dir = temp.path;
     std::string path = dir + "/ws.netsim";
     std::string lock = path + ".lock";
 };

@@ -160,6 +160,7 @@ TEST(ErrorTrap, ReportLineNamesTheFileAndTheError) {
         {error_drive_not_ready, place_input, "logsift: SYS$LOG.ERR: drive not ready (error 71)\r\n"},
         {error_write_fault, place_output, "logsift: standard output: write fault (error 25)\r\n"},
         {error_out_of_paper, place_output, "logsift: standard output: printer out of paper (error 27)\r\n"},
+        {error_disk_full, place_output, "logsift: standard output: disk full (error 61)\r\n"},
         {200, place_input, "logsift: SYS$LOG.ERR: failed (error 200)\r\n"},
     };
     for (const Report& r : reports) {

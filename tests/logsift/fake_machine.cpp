@@ -1,5 +1,6 @@
 #include "fake_machine.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace machine {
@@ -84,7 +85,10 @@ void answer(const DosRequest& in, DosReply& out) {
             fake::strike_critical_error(current.write_critical);
             return fail(out, 83);
         }
+        if (current.disk_room >= 0)  // a full disk takes what room is left
+            text.resize(std::min(text.size(), static_cast<size_t>(current.disk_room) - now.out.size()));
         now.out += text;
+        out.ax = static_cast<uint16_t>(text.size());
         return;
     }
     case 0x44:
@@ -100,6 +104,14 @@ void answer(const DosRequest& in, DosReply& out) {
         return;
     case 0x59:
         out.ax = log.extended_error;
+        return;
+    case 0x68:
+        if (in.bx == 1) ++now.commits;
+        if (current.commit_critical) {
+            fake::strike_critical_error(current.commit_critical);
+            return fail(out, 83);
+        }
+        if (current.commit_error) return fail(out, current.commit_error);
         return;
     }
 }

@@ -33,6 +33,9 @@ struct Setup {
     uint8_t break_state = 1;   // Ctrl-Break checking as the run finds it
     int failing_write = -1;    // 0-based number of the standard-output write that fails
     uint16_t write_critical = critical_error_struck | 0x0A;  // a write fault
+    int disk_room = -1;        // bytes standard output takes before its disk is full; -1: no end
+    uint16_t commit_error = 0;     // DOS code of a failed commit (68h) of standard output
+    uint16_t commit_critical = 0;  // a critical error that strikes during the commit
 };
 
 struct State {
@@ -43,6 +46,7 @@ struct State {
     std::vector<uint16_t> closed;      // handles closed
     std::vector<uint16_t> raw_mode;    // DX of each set-device-information request
     int writes = 0;                    // standard-output write requests
+    int commits = 0;                   // commit requests on standard output
     int bells = 0;
     uint8_t break_state = 0;
     size_t position = 0;               // how far the log was read

@@ -127,6 +127,75 @@ TEST(Scan, ACriticalErrorWhileTellingAMissingLogIsReported) {
     EXPECT_EQ(machine::state().err, "logsift: standard output: printer out of paper (error 27)\r\n");
 }
 
+// A write that takes fewer bytes than it was given is a full disk; the
+// commit at the end tells what was lost at the last flush. Either ends the
+// run with one line, and nothing is written after the short write.
+TEST(Scan, LostOutputEndsTheRunWithOneLine) {
+    const std::string full = header + sample_out;
+    const std::string disk_full = "logsift: standard output: disk full (error 61)\r\n";
+    const std::string missing = header + "You must be in the directory SYSTEM to find SYS$LOG.ERR\r\n";
+    struct Case {
+        const char* what;
+        bool log_present;
+        std::string log;
+        int disk_room;
+        uint16_t commit_error, commit_critical;
+        int code;
+        std::string out, err;
+    } cases[] = {
+        {"the disk fills mid-run", true, sample, 20, 0, 0, 1, full.substr(0, 20), disk_full},
+        {"the disk fills while a missing log is told", false, "", static_cast<int>(header.size()) + 3, 0, 0, 1,
+         header + "You", disk_full},
+        {"the disk fills on the last byte", true, sample, static_cast<int>(full.size()) - 1, 0, 0, 1,
+         full.substr(0, full.size() - 1), disk_full},
+        {"exactly full: nothing lost", true, sample, static_cast<int>(full.size()), 0, 0, 0, full, ""},
+        {"the commit finds the disk full", true, sample, -1, 0x27, 0, 1, full, disk_full},
+        {"the commit finds it after a log too short to scan", true, "one line\r\n", -1, 0x27, 0, 1, header,
+         disk_full},
+        {"the commit finds it after a missing log", false, "", -1, 0x27, 0, 1, missing, disk_full},
+        {"the commit meets a write fault", true, sample, -1, 0, critical_error_struck | 0x0A, 1, full,
+         "logsift: standard output: write fault (error 25)\r\n"},
+        // DOS before 3.3 knows no commit; a device has nothing to commit.
+        {"a commit refused as an unknown function", true, sample, -1, 0x01, 0, 0, full, ""},
+        {"the disk full, then the commit fails too: one line", true, sample, 20, 0x27, 0, 1, full.substr(0, 20),
+         disk_full},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        machine::Setup setup;
+        setup.log.present = c.log_present;
+        setup.log.bytes = c.log;
+        setup.disk_room = c.disk_room;
+        setup.commit_error = c.commit_error;
+        setup.commit_critical = c.commit_critical;
+        EXPECT_EQ(run_logsift(setup), c.code);
+        EXPECT_EQ(machine::state().out, c.out);
+        EXPECT_EQ(machine::state().err, c.err);
+        if (c.disk_room >= 0 && c.disk_room < static_cast<int>(c.out.size() + 1) && c.code)
+            EXPECT_EQ(machine::state().writes, c.disk_room + 1) << "no write after the short one";
+        EXPECT_EQ(machine::state().commits, 1);
+        if (c.log_present && !machine::state().opened.empty())
+            EXPECT_EQ(machine::state().closed, (std::vector<uint16_t>{machine::log_handle}));
+    }
+}
+
+// The commit is asked once, of standard output, after its last write and
+// before the exit.
+TEST(Scan, StandardOutputIsCommittedBeforeTheExit) {
+    machine::Setup setup;
+    setup.log.bytes = sample;
+    run_logsift(setup);
+    const std::vector<fake::Call>& calls = fake::calls();
+    ASSERT_GE(calls.size(), 2u);
+    auto commit = std::find_if(calls.begin(), calls.end(), [](const fake::Call& c) { return c.in.ah == 0x68; });
+    ASSERT_NE(commit, calls.end());
+    EXPECT_EQ(commit->in.bx, 1);
+    auto last_write = std::find_if(calls.rbegin(), calls.rend(), [](const fake::Call& c) { return c.in.ah == 0x40; });
+    EXPECT_LT(last_write.base() - 1, commit);
+    EXPECT_LT(commit, calls.end() - 1);
+    EXPECT_EQ(calls.back().in.ah, 0x4C);
+}
+
 TEST(Scan, TooFewLinesEndQuietly) {
     for (const char* log : {"", "\x1a" "1.1.110\r\n1.1.110\r\n", "one line\r\n", "a\n1.1.110\n"}) {
         machine::Setup setup;

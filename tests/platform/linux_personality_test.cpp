@@ -3,6 +3,7 @@
 // kind of file, reads, the key read.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -235,35 +236,177 @@ TEST(LinuxPersonality, KeyReadTakesOneByteAndGivesCtrlZAtTheEnd) {
     close(pipe_fds[0]);
 }
 
-// Standard output on a full device: once a flush has failed, every write
-// request on handle 1 is answered as DOS answers a write fault under the
-// run's critical-error handler. (Last of its kind in this process: the loss
-// stays for the rest of the run.)
-TEST(LinuxPersonality, LostStandardOutputAnswersAsAWriteFault) {
-    int saved = dup(1);
-    int full = open("/dev/full", O_WRONLY);
-    ASSERT_GE(full, 0);
-    dup2(full, 1);
+// Lost standard output, in a child process per case (a loss stays for the
+// rest of the process): what write (40h) and commit (68h) requests on handle
+// 1 answer, and what the exit (4Ch) tells. A check that fails in the child
+// says so on standard error and exits with 99.
+namespace lost {
+
+void require(bool ok, const char* what) {
+    if (ok) return;
+    std::fprintf(stderr, "FAILED: %s\n", what);
+    std::fflush(stderr);
+    _exit(99);
+}
+
+enum class Sink { full, failing, reader_gone };
+
+// Standard output becomes the sink; SIGPIPE ignored, as the programs start.
+void send_output_to(Sink sink) {
+    std::signal(SIGPIPE, SIG_IGN);
+    int fd = -1;
+    if (sink == Sink::full) fd = open("/dev/full", O_WRONLY);
+    if (sink == Sink::failing) fd = open("/dev/null", O_RDONLY);  // takes no writes: EBADF
+    if (sink == Sink::reader_gone) {
+        int fds[2];
+        require(pipe(fds) == 0, "pipe");
+        close(fds[0]);
+        fd = fds[1];
+    }
+    require(fd >= 0 && dup2(fd, 1) == 1, "standard output redirected");
+}
+
+DosReply write_out(uint16_t count) {
     static char block[4096];
     DosRequest in{};
     in.ah = dos_write;
     in.bx = standard_output;
-    in.cx = sizeof block;
+    in.cx = count;
     in.ds = data_segment();
-    DosReply out{};
-    int writes = 0;
-    for (; writes < 40; ++writes) {  // 64 KiB fill the buffer, whose flush fails
-        in.dx = buffer_offset(block, sizeof block);
-        out = call(in);
-        if (out.carry) break;
-        EXPECT_EQ(take_critical_error(), 0);
+    in.dx = buffer_offset(block, count);
+    return call(in);
+}
+
+// Writes blocks until one is not taken whole: the one whose flush met the loss.
+DosReply write_until_lost() {
+    for (int writes = 0; writes < 40; ++writes) {  // 64 KiB fill the buffer
+        DosReply out = write_out(4096);
+        if (out.carry || out.ax != 4096) return out;
+        require(take_critical_error() == 0, "no critical error while the bytes are taken");
     }
-    dup2(saved, 1);
-    close(saved);
-    close(full);
-    ASSERT_EQ(out.carry, 1) << "no write failed in " << writes << " requests";
-    EXPECT_EQ(out.ax, dos_fail_on_critical_error);
-    EXPECT_EQ(take_critical_error(), critical_error_struck | critical_write_fault);
+    require(false, "no write met the loss in 40 requests");
+    return {};
+}
+
+DosReply commit() {
+    DosRequest in{};
+    in.ah = dos_commit_file;
+    in.bx = 1;
+    return call(in);
+}
+
+[[noreturn]] void exit_with(uint8_t code) {
+    DosRequest in{};
+    in.ah = dos_exit;
+    in.al = code;
+    call(in);
+    _exit(98);  // 4Ch came back
+}
+
+}  // namespace lost
+
+TEST(LostStandardOutput, AFullDeviceIsAFullDisk) {
+    EXPECT_EXIT(
+        {
+            lost::send_output_to(lost::Sink::full);
+            DosReply out = lost::write_until_lost();
+            lost::require(out.carry == 0 && out.ax < 4096, "the write that meets it takes fewer bytes");
+            out = lost::write_out(100);
+            lost::require(out.carry == 0 && out.ax == 0, "every later write takes none");
+            out = lost::commit();
+            lost::require(out.carry == 1 && out.ax == 0x27, "the commit fails with disk full");
+            lost::require(take_critical_error() == 0, "no critical error");
+            lost::exit_with(3);  // the program was told at the commit: nothing more
+        },
+        ::testing::ExitedWithCode(3), "^$");
+}
+
+TEST(LostStandardOutput, AFailingDeviceIsAWriteFault) {
+    EXPECT_EXIT(
+        {
+            lost::send_output_to(lost::Sink::failing);
+            DosReply out = lost::write_until_lost();
+            lost::require(out.carry == 1 && out.ax == 83, "the write fails under INT 24h");
+            lost::require(take_critical_error() == (critical_error_struck | 0x0A), "a write fault");
+            out = lost::commit();
+            lost::require(out.carry == 1 && out.ax == 83, "the commit fails under INT 24h");
+            lost::require(take_critical_error() == (critical_error_struck | 0x0A), "a write fault at the commit");
+            lost::exit_with(3);
+        },
+        ::testing::ExitedWithCode(3), "^$");
+}
+
+TEST(LostStandardOutput, CommitWritesOutWhatWaits) {
+    EXPECT_EXIT(
+        {
+            int fds[2];
+            lost::require(pipe2(fds, O_NONBLOCK) == 0 && dup2(fds[1], 1) == 1, "a pipe read back");
+            lost::require(lost::write_out(10).ax == 10, "the bytes taken");
+            DosReply out = lost::commit();
+            lost::require(out.carry == 0, "the commit succeeds");
+            char got[16];
+            lost::require(read(fds[0], got, sizeof got) == 10, "the bytes are in the pipe after the commit");
+            lost::exit_with(0);
+        },
+        ::testing::ExitedWithCode(0), "^$");
+}
+
+// A reader gone ends the process as SIGPIPE does, at the write or commit
+// request that meets it.
+TEST(LostStandardOutput, AReaderGoneMetByARequestEndsAsSigpipe) {
+    EXPECT_EXIT(
+        {
+            lost::send_output_to(lost::Sink::reader_gone);
+            lost::write_until_lost();
+        },
+        ::testing::KilledBySignal(SIGPIPE), "^$");
+    EXPECT_EXIT(
+        {
+            lost::send_output_to(lost::Sink::reader_gone);
+            lost::write_out(10);
+            lost::commit();
+        },
+        ::testing::KilledBySignal(SIGPIPE), "^$");
+}
+
+// Lost outside any request (before standard error, a key read, the exit)
+// and never committed, as by a program that leaves its output to the
+// system: the exit keeps the code and tells the loss in DOS's terms; a
+// reader gone is not told, and the writes after it go quietly.
+TEST(LostStandardOutput, TheExitTellsALossThatNoCommitAnswered) {
+    struct Case {
+        const char* what;
+        lost::Sink sink;
+        const char* told;  // standard error, as a pattern
+    } cases[] = {
+        {"full", lost::Sink::full, "^x\nstandard output: disk full \\(error 61\\)\n$"},
+        {"failing", lost::Sink::failing, "^x\nstandard output: write fault \\(error 25\\)\n$"},
+        {"reader gone", lost::Sink::reader_gone, "^x\n$"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        static lost::Sink sink;
+        sink = c.sink;
+        EXPECT_EXIT(
+            {
+                lost::send_output_to(sink);
+                lost::write_out(10);
+                static const char line[] = "x\n";
+                DosRequest in{};
+                in.ah = dos_write;
+                in.bx = standard_error;  // standard output is written out first
+                in.cx = 2;
+                in.ds = data_segment();
+                in.dx = buffer_offset(line, 2);
+                call(in);
+                DosReply out = lost::write_out(10);
+                if (sink == lost::Sink::reader_gone)
+                    lost::require(out.carry == 0 && out.ax == 10, "a write after a reader gone goes quietly");
+                take_critical_error();
+                lost::exit_with(2);
+            },
+            ::testing::ExitedWithCode(2), c.told);
+    }
 }
 
 TEST(LinuxPersonality, UnknownFunctionAnswersAlZero) {
