@@ -30,8 +30,8 @@ inline uint16_t make_word(uint8_t high, uint8_t low) {
 }
 
 // INT 21h with every register of the image loaded; the reply is filled
-// whatever the function.
-void dos_int21(const DosRequest& in, DosReply& out);
+// whatever the function. C linkage: the real DOS build has it in assembly.
+extern "C" void dos_int21(const DosRequest& in, DosReply& out);
 
 // Segment and offset that address a buffer of the program's own data, as
 // DS:SI, ES:DI or DS:DX must hold them. size is the buffer's length in

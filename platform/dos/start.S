@@ -31,8 +31,8 @@ _start:
 # void dos_int21(const DosRequest& in, DosReply& out)
 # Request:  al 0, ah 1, bx 2, cx 4, dx 6, si 8, di 10, ds 12, es 14
 # Reply:    ax 0, bx 2, cx 4, dx 6, si 8, di 10, carry 12, es 14
-    .globl  _Z9dos_int21RK10DosRequestR8DosReply
-_Z9dos_int21RK10DosRequestR8DosReply:
+    .globl  dos_int21
+dos_int21:
     pushl   %ebp
     movl    %esp, %ebp
     pushl   %ebx
