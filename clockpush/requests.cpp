@@ -1,36 +1,12 @@
 #include "requests.h"
 
+#include "dos_codes.h"
 #include "records.h"
 
 ShellRequest shell_request;
 ShellReply last_reply;
 
 namespace {
-
-// NetWare shell functions reached through INT 21h.
-enum : uint8_t {
-    shell_packet_request = 0xE3,  // subfunction in the request packet
-    shell_server_clock = 0xE7,
-    shell_connection = 0xF0,
-};
-
-// Subfunctions of E3h.
-enum : uint8_t {
-    bindery_access_level = 0x46,
-    server_information = 0x11,
-    console_privileges = 0xC8,
-    set_server_date_time = 0xCA,
-};
-
-// DOS functions.
-enum : uint8_t {
-    dos_get_date = 0x2A,
-    dos_get_time = 0x2C,
-    dos_get_version = 0x30,
-};
-
-constexpr uint8_t preferred_connection = 0x01;  // AL of function F0h
-constexpr uint8_t version_number = 0x01;        // AL of function 30h
 
 // Reply to E3h 11h: where the fields lie, counting the length word.
 constexpr uint16_t info_reply_size = 130;
@@ -206,7 +182,7 @@ void read_local_time() {
 }
 
 void read_dos_version() {
-    shell_request.al = version_number;
+    shell_request.al = version_flag_in_bh;
     simple_request(dos_get_version);
     pc_line.version = low_byte(last_reply.ax);
     pc_line.subversion = high_byte(last_reply.ax);

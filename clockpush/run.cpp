@@ -1,19 +1,12 @@
 #include "run.h"
 
 #include "dos.h"
+#include "dos_codes.h"
 #include "records.h"
 #include "requests.h"
 
 namespace {
 
-enum : uint8_t {
-    dos_write = 0x40,     // write CX bytes from DS:DX to handle BX
-    dos_read_key = 0x08,  // one key without echo, in AL
-    dos_ioctl = 0x44,     // AL 00h device information in DX, 06h input status in AL
-    dos_exit = 0x4C,      // end the process with AL
-};
-constexpr uint16_t standard_input = 0, standard_output = 1;
-constexpr uint16_t is_device = 0x0080;  // device information: a device, not a file
 constexpr uint8_t space_key = 0x20;
 constexpr uint8_t no_key = 0x1A;        // what input that has run out counts as
 
@@ -122,11 +115,11 @@ void set_status(const char* status) {
 // never pass for the space bar.
 bool input_has_run_out() {
     shell_request.ah = dos_ioctl;
-    shell_request.al = 0x00;
+    shell_request.al = ioctl_get_device_info;
     shell_request.bx = standard_input;
     call_int21(shell_request);
-    if (last_reply.carry || (last_reply.dx & is_device)) return false;
-    shell_request.al = 0x06;
+    if (last_reply.carry || (last_reply.dx & device_is_character)) return false;
+    shell_request.al = ioctl_input_status;
     call_int21(shell_request);
     return !last_reply.carry && low_byte(last_reply.ax) == 0;
 }

@@ -55,6 +55,9 @@ enum DosHandle : uint16_t {
     standard_error = 2,
 };
 
+// AL of function 30h: BH to hold the version flag rather than the OEM number.
+constexpr uint8_t version_flag_in_bh = 0x01;
+
 // Access code of function 3Dh: read only, no sharing bits.
 constexpr uint8_t open_read_only = 0x00;
 
