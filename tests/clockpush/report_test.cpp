@@ -9,7 +9,7 @@
 #include "fake_shell.h"
 #include "records.h"
 #include "requests.h"
-#include "run.h"
+#include "report.h"
 
 using namespace clockpush_test;
 using Names = std::vector<std::string>;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "clocks.h"
 #include "fake_shell.h"
 #include "records.h"
 #include "requests.h"

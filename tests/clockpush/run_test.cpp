@@ -10,6 +10,7 @@
 
 #include "fake_shell.h"
 #include "records.h"
+#include "options.h"
 #include "run.h"
 #include "scenarios.h"
 
