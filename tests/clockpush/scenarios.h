@@ -1,12 +1,17 @@
 // Whole runs of clockpush on a simulated workstation: the workstation file,
-// the option word, the keys typed, and what must come of it. The Linux
-// tests run each through the clockpush program; the same table serves a run
-// of CLOCKPSH.COM under NETSIM.COM.
+// the option word, the keys typed, and what must come of it. One table that
+// runs three ways: on the fake platform over the simulator's core (unit
+// tests), through the Linux clockpush program, and as CLOCKPSH.COM under
+// NETSIM.COM in DOSBox. Also the program's texts as the tests expect them.
 #pragma once
 
+#include <cctype>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace clockpush_scenarios {
 
@@ -24,6 +29,7 @@ struct Scenario {
     std::string keys;         // standard input; empty: end of input at once
     std::string out;          // standard output, with "\n" line ends
     int code;
+    const char* requests;     // the shell requests the program sends, in order
     std::vector<FileKey> after;
 };
 
@@ -83,10 +89,11 @@ const char* const warned_and_set = "E3:46 F0:01 E3:11 E7 E7 E7 E7 E3:CA E7";
 const char* const packet_0909 = "07 00 CA 5F 03 0E 09 05 09";  // the PC's 14 March 1995 09:05:09
 
 inline std::vector<Scenario> scenarios() {
+    const std::string warned_report = banner + fs1_report("09:05:20", "Warning") + warning;
     return {
+        // The direct path: the report, then the set when the clocks differ.
         {"first worked example", fs1(behind), nullptr, "", banner + fs1_report("09:05:07", successful), 0,
-         {{"requests", direct}, {"sets", "1"}, {"last_set", packet_0909},
-          {"server_clock", "1995-03-14 09:05:09"}}},
+         direct, {{"sets", "1"}, {"last_set", packet_0909}, {"server_clock", "1995-03-14 09:05:09"}}},
         {"second worked example, direct",
          "dos_version = 5.0\n"
          "pc_clock = 1996-05-05 00:00:03.00\n"
@@ -102,53 +109,79 @@ inline std::vector<Scenario> scenarios() {
              "Your PC                 5.00  Sunday      5  May        '96 00:00:03 \n"
              "FS1                     2.2   Sunday      5  May        '96 00:00:01 100   1    \n" +
              status_line(successful),
-         0, {{"sets", "1"}, {"last_set", "07 00 CA 60 05 05 00 00 03"}}},
+         0, direct, {{"sets", "1"}, {"last_set", "07 00 CA 60 05 05 00 00 03"}}},
         {"server behind, backjump check", fs1(behind), "/b", "", banner + fs1_report("09:05:07", successful),
-         0, {{"requests", direct}, {"sets", "1"}}},
-        {"server behind, invisible", fs1(behind), "/i", "", "", 0,
-         {{"requests", direct}, {"sets", "1"}, {"last_set", packet_0909}}},
+         0, direct, {{"sets", "1"}}},
+        {"server behind, invisible", fs1(behind), "/i", "", "", 0, direct,
+         {{"sets", "1"}, {"last_set", packet_0909}}},
         {"clocks agree", fs1(agreed), nullptr, "", banner + fs1_report("09:05:09", successful), 0,
-         {{"requests", direct_agreed}, {"sets", "0"}, {"last_set", nullptr}}},
-        {"clocks agree, invisible", fs1(agreed), "/i", "", "", 0,
-         {{"requests", direct_agreed}, {"sets", "0"}}},
+         direct_agreed, {{"sets", "0"}, {"last_set", nullptr}}},
+        {"clocks agree, invisible", fs1(agreed), "/i", "", "", 0, direct_agreed, {{"sets", "0"}}},
+        {"clocks agree, no console rights", fs1(agreed + "console_operator = no\n"), nullptr, "",
+         banner + fs1_report("09:05:09", refused), 1, direct_agreed, {{"sets", "0"}}},
         {"no console rights", fs1(behind + "console_operator = no\n"), nullptr, "",
-         banner + fs1_report("09:05:07", refused), 1,
-         {{"requests", direct}, {"sets", "1"}, {"server_clock", "1995-03-14 09:05:07"}}},
-        {"no console rights, invisible", fs1(behind + "console_operator = no\n"), "/i", "", "", 1,
-         {{"requests", direct}, {"sets", "1"}, {"server_clock", "1995-03-14 09:05:07"}}},
-        {"set refused", fs1(behind + "set_result = 0xC6\n"), nullptr, "",
-         banner + fs1_report("09:05:07", successful), 1,
-         {{"requests", direct}, {"sets", "1"}, {"server_clock", "1995-03-14 09:05:07"}}},
-        {"set refused, invisible", fs1(behind + "set_result = 0xC6\n"), "/i", "", "", 1,
-         {{"requests", direct}, {"sets", "1"}}},
-        {"warning, space", fs1(ahead), "/b", " ",
-         banner + fs1_report("09:05:20", "Warning") + warning + fs1_report("09:05:09", successful), 0,
-         {{"requests", warned_and_set}, {"sets", "1"}, {"last_set", packet_0909},
-          {"server_clock", "1995-03-14 09:05:09"}}},
-        {"warning, space, refused", fs1(ahead + "console_operator = no\n"), "/b", " ",
-         banner + fs1_report("09:05:20", "Warning") + warning + fs1_report("09:05:20", refused), 1,
-         {{"requests", warned_and_set}, {"sets", "1"}, {"server_clock", "1995-03-14 09:05:20"}}},
-        {"warning, another key", fs1(ahead), "/b", "n",
-         banner + fs1_report("09:05:20", "Warning") + warning, 2,
-         {{"requests", warned}, {"sets", "0"}, {"server_clock", "1995-03-14 09:05:20"}}},
-        {"warning, end of input", fs1(ahead), "/B", "",
-         banner + fs1_report("09:05:20", "Warning") + warning, 2, {{"requests", warned}, {"sets", "0"}}},
-        {"server ahead, invisible sets without asking", fs1(ahead), "/i", "", "", 0,
-         {{"requests", direct}, {"sets", "1"}, {"server_clock", "1995-03-14 09:05:09"}}},
+         banner + fs1_report("09:05:07", refused), 1, direct,
+         {{"sets", "1"}, {"server_clock", "1995-03-14 09:05:07"}}},
+        {"no console rights, invisible", fs1(behind + "console_operator = no\n"), "/i", "", "", 1, direct,
+         {{"sets", "1"}, {"server_clock", "1995-03-14 09:05:07"}}},
+        {"no console rights but the set taken", fs1(behind + "console_operator = no\nset_result = 0\n"),
+         nullptr, "", banner + fs1_report("09:05:07", refused), 1, direct,
+         {{"sets", "1"}, {"server_clock", "1995-03-14 09:05:09"}}},
+        {"set refused in spite of rights", fs1(behind + "set_result = 0xC6\n"), nullptr, "",
+         banner + fs1_report("09:05:07", successful), 1, direct,
+         {{"sets", "1"}, {"server_clock", "1995-03-14 09:05:07"}}},
+        {"set refused, invisible", fs1(behind + "set_result = 0xC6\n"), "/i", "", "", 1, direct,
+         {{"sets", "1"}}},
+        {"connection past the table", fs1(behind + "connection_id = 9\n"), nullptr, "",
+         banner + fs1_report("09:05:07", successful), 0, direct, {{"sets", "1"}}},
+        {"no preferred server", fs1(behind + "connection_id = 0\n"), nullptr, "",
+         banner + fs1_report("09:05:07", successful), 0, direct, {{"sets", "1"}}},
+
+        // The server ahead: option b warns and waits for a key, the others set.
+        {"warning, space", fs1(ahead), "/b", " ", warned_report + fs1_report("09:05:09", successful), 0,
+         warned_and_set,
+         {{"sets", "1"}, {"last_set", packet_0909}, {"server_clock", "1995-03-14 09:05:09"}}},
+        {"warning, space, upper-case option", fs1(ahead), "/B", " ",
+         warned_report + fs1_report("09:05:09", successful), 0, warned_and_set,
+         {{"sets", "1"}, {"server_clock", "1995-03-14 09:05:09"}}},
+        {"warning, space, no console rights", fs1(ahead + "console_operator = no\n"), "/b", " ",
+         warned_report + fs1_report("09:05:20", refused), 1, warned_and_set,
+         {{"sets", "1"}, {"server_clock", "1995-03-14 09:05:20"}}},
+        {"warning, space, set refused in spite of rights", fs1(ahead + "set_result = 0xC6\n"), "/b", " ",
+         warned_report + fs1_report("09:05:20", refused), 1, warned_and_set,
+         {{"sets", "1"}, {"server_clock", "1995-03-14 09:05:20"}}},
+        {"warning, another key", fs1(ahead), "/b", "n", warned_report, 2, warned,
+         {{"sets", "0"}, {"server_clock", "1995-03-14 09:05:20"}}},
+        {"warning, extended key", fs1(ahead), "/bi", std::string("\0H", 2), warned_report, 2, warned,
+         {{"sets", "0"}}},
+        {"warning, Enter", fs1(ahead), "/ib", "\r", warned_report, 2, warned, {{"sets", "0"}}},
+        {"warning, end of input", fs1(ahead), "/b", "", warned_report, 2, warned, {{"sets", "0"}}},
+        {"warning, end of input, upper-case option", fs1(ahead), "/B", "", warned_report, 2, warned,
+         {{"sets", "0"}}},
+        {"server ahead, invisible sets without asking", fs1(ahead), "/i", "", "", 0, direct,
+         {{"sets", "1"}, {"server_clock", "1995-03-14 09:05:09"}}},
         {"server ahead, no option", fs1(ahead), nullptr, "", banner + fs1_report("09:05:20", successful), 0,
-         {{"requests", direct}, {"sets", "1"}}},
-        {"no shell", fs1(behind, "absent"), nullptr, "", banner + no_shell, 2,
-         {{"requests", nullptr}, {"sets", "0"}}},
-        {"no shell, invisible", fs1(behind, "absent"), "/i", "", "", 2,
-         {{"requests", nullptr}, {"sets", "0"}}},
-        {"not logged in", fs1(behind + "access_level = 0\n"), nullptr, "", banner + not_logged_in, 3,
-         {{"requests", "E3:46"}, {"sets", "0"}}},
-        {"not logged in, invisible", fs1(behind + "access_level = 0\n"), "/i", "", "", 3,
-         {{"requests", "E3:46"}, {"sets", "0"}}},
-        {"usage", fs1(behind), "/x", "", usage, 4, {{"requests", nullptr}, {"sets", "0"}}},
-        {"usage, with i in the word", fs1(behind), "/i/b", "", usage, 4, {{"requests", nullptr}}},
+         direct, {{"sets", "1"}}},
+
+        // No shell, no login, no option word: the run stops early.
+        {"no shell", fs1(behind, "absent"), nullptr, "", banner + no_shell, 2, "E3:46", {{"sets", "0"}}},
+        {"no shell, invisible", fs1(behind, "absent"), "/i", "", "", 2, "E3:46", {{"sets", "0"}}},
+        {"access request refused", fs1(behind + "access_result = 0xFF\n"), nullptr, "", banner + no_shell, 2,
+         "E3:46", {{"sets", "0"}}},
+        {"not logged in", fs1(behind + "access_level = 0\n"), nullptr, "", banner + not_logged_in, 3, "E3:46",
+         {{"sets", "0"}}},
+        {"read rights only", fs1(behind + "access_level = 0x01\n"), nullptr, "", banner + not_logged_in, 3,
+         "E3:46", {{"sets", "0"}}},
+        {"not logged in, invisible", fs1(behind + "access_level = 0\n"), "/i", "", "", 3, "E3:46",
+         {{"sets", "0"}}},
+        {"usage", fs1(behind), "/x", "", usage, 4, "", {{"sets", "0"}}},
+        {"usage, with i in the word", fs1(behind), "/i/b", "", usage, 4, "", {}},
     };
 }
+
+// The requests key that the workstation file holds after the run: the
+// requests sent, when a shell was loaded to take them; none else.
+inline const char* recorded_requests(const Scenario& s);
 
 // The value of key in a workstation file, if the file has the key.
 inline std::optional<std::string> file_value(const std::string& text, const std::string& key) {
@@ -171,6 +204,36 @@ inline std::optional<std::string> file_value(const std::string& text, const std:
         return value;
     }
     return std::nullopt;
+}
+
+inline const char* recorded_requests(const Scenario& s) {
+    bool loaded = file_value(s.workstation, "shell").value_or("absent") == "loaded";
+    return loaded && *s.requests ? s.requests : nullptr;
+}
+
+// Each of the scenario's keys after the run, in the workstation file text.
+inline void expect_keys_after(const Scenario& s, const std::string& text) {
+    std::vector<FileKey> keys = s.after;
+    keys.push_back({"requests", recorded_requests(s)});
+    for (const FileKey& k : keys) {
+        SCOPED_TRACE(k.key);
+        std::optional<std::string> value = file_value(text, k.key);
+        if (k.value)
+            EXPECT_EQ(value.value_or("(missing)"), k.value) << text;
+        else
+            EXPECT_FALSE(value) << text;
+    }
+}
+
+// What a failing test shows of its scenario.
+inline void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
+
+// A test name of the scenario's words.
+inline std::string test_name(const Scenario& s) {
+    std::string name;
+    for (const char* p = s.name; *p; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+    return name;
 }
 
 }  // namespace clockpush_scenarios
