@@ -5,10 +5,18 @@
 
 namespace {
 
-// The server's year as a full year: two-digit years from 80 up are of the
-// 1900s, the others of the 2000s.
-uint16_t server_full_year(uint8_t year) {
-    return static_cast<uint16_t>(year >= 80 ? 1900 + year : 2000 + year);
+// The backward check reads the server's two-digit year as the full year
+// within 50 years of the PC's, from 50 before up to 49 after: a PC in 2026
+// takes 99 for 1999, one in 2085 takes 85 for 2085, one in 1995 takes 05 for
+// 2005. Both years enter the key counted from 50 years before the PC's, so
+// the PC's is always 50 and the server's 0 to 99. A year byte past 99, which
+// no server sends, counts by its last two digits.
+constexpr uint16_t pc_year_in_span = 50;
+
+uint16_t server_year_in_span() {
+    // pc_line.year: the PC's year in two digits, as the date read left it.
+    uint8_t ahead = static_cast<uint8_t>(server_clock.year % 100 + 150 - pc_line.year);  // 51 to 249
+    return ahead % 100;
 }
 
 // A clock as six fields, most significant first.
@@ -36,10 +44,10 @@ void refresh_clocks() {
 
 uint16_t clock_would_go_back() {
     refresh_clocks();
-    // Full years on both sides, so that a PC in 2000 is not taken as
-    // earlier than a server in 1999.
-    ClockKey pc = pc_key(local_clock.year);
-    ClockKey server = server_key(server_full_year(server_clock.year));
+    // Years on one scale, so that a PC in 2000 is not taken as earlier than
+    // a server in 1999, nor a PC in 2085 as later than a server in 85.
+    ClockKey pc = pc_key(pc_year_in_span);
+    ClockKey server = server_key(server_year_in_span());
     for (int i = 0; i < 6; ++i)
         if (pc.field[i] != server.field[i]) return pc.field[i] < server.field[i] ? 1 : 0;
     return 0;  // a set to the same second moves nothing
@@ -47,8 +55,9 @@ uint16_t clock_would_go_back() {
 
 uint16_t clocks_differ() {
     refresh_clocks();
-    // The set carries the year in two digits, so that is all that can differ.
-    ClockKey pc = pc_key(local_clock.year % 100);
+    // The set carries the year in two digits (pc_line's), so that is all
+    // that can differ.
+    ClockKey pc = pc_key(pc_line.year);
     ClockKey server = server_key(server_clock.year);
     for (int i = 0; i < 6; ++i)
         if (pc.field[i] != server.field[i]) return 1;

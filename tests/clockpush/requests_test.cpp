@@ -406,11 +406,13 @@ TEST_F(Requests, ClockTests) {
         {"only the minute, server ahead", {1995, 3, 14, 2}, {9, 5, 7, 0}, {95, 3, 14, 9, 6, 7, 2}, 1, 1},
         {"hundredths take no part", {1995, 3, 14, 2}, {10, 0, 0, 99}, {95, 3, 14, 10, 0, 0, 2}, 0, 0},
         {"weekdays take no part", {1995, 3, 14, 2}, {10, 0, 0, 0}, {95, 3, 14, 10, 0, 0, 6}, 0, 0},
-        // Across the century the server's year is read as 19yy from 80 up.
+        // Across the century the server's year is read within 50 years of the PC's.
         {"PC in 2000, server in 1999", {2000, 1, 1, 6}, {0, 0, 0, 0}, {99, 12, 31, 23, 59, 59, 5}, 0, 1},
         {"PC in 1999, server in 2000", {1999, 12, 31, 5}, {23, 59, 59, 0}, {0, 1, 1, 0, 0, 0, 6}, 1, 1},
-        {"PC in 2005, server 79 is 2079", {2005, 6, 1, 3}, {12, 0, 0, 0}, {79, 6, 1, 12, 0, 0, 3}, 1, 1},
+        {"PC in 2005, server 79 is 1979", {2005, 6, 1, 3}, {12, 0, 0, 0}, {79, 6, 1, 12, 0, 0, 3}, 0, 1},
         {"PC in 2005, server 80 is 1980", {2005, 6, 1, 3}, {12, 0, 0, 0}, {80, 6, 1, 12, 0, 0, 3}, 0, 1},
+        {"PC in 2085, server 85 a day ahead", {2085, 1, 1, 1}, {12, 0, 0, 0}, {85, 1, 2, 12, 0, 0, 2}, 1, 1},
+        {"PC in 2080, server 80 a day behind", {2080, 1, 2, 2}, {12, 0, 0, 0}, {80, 1, 1, 12, 0, 0, 1}, 0, 1},
         {"2000 against 00", {2000, 2, 29, 2}, {1, 2, 3, 0}, {0, 2, 29, 1, 2, 3, 2}, 0, 0},
         {"1980 against 80", {1980, 1, 1, 2}, {0, 0, 0, 0}, {80, 1, 1, 0, 0, 0, 2}, 0, 0},
         {"2079 against 79", {2079, 12, 31, 0}, {23, 59, 59, 0}, {79, 12, 31, 23, 59, 59, 0}, 0, 0},
@@ -425,6 +427,40 @@ TEST_F(Requests, ClockTests) {
         std::memcpy(shell.clock(), c.server, 7);
         EXPECT_EQ(clock_would_go_back() != 0, c.back != 0);
         EXPECT_EQ(clocks_differ() != 0, c.differ != 0);
+    }
+}
+
+// The server's two digits stand for the year within 50 years of the PC's:
+// from 50 years before it up to 49 after. The dates are the same otherwise,
+// so the year alone decides.
+TEST_F(Requests, BackwardCheckReadsTheServerYearWithinFiftyYearsOfThePcs) {
+    struct Case {
+        uint16_t pc_year;
+        uint8_t server_year;
+        uint16_t read_as;
+    };
+    const Case cases[] = {
+        {1980, 30, 1930}, {1980, 29, 2029}, {1980, 80, 1980}, {1980, 79, 1979},
+        {1995, 5, 2005},  {1995, 44, 2044}, {1995, 45, 1945},
+        {1999, 0, 2000},  {1999, 48, 2048}, {1999, 49, 1949},
+        {2000, 99, 1999}, {2000, 49, 2049}, {2000, 50, 1950},
+        {2026, 99, 1999}, {2026, 75, 2075}, {2026, 76, 1976},
+        {2049, 99, 1999}, {2049, 98, 2098},
+        {2050, 0, 2000},  {2050, 99, 2099},
+        {2079, 80, 2080}, {2079, 29, 2029}, {2079, 28, 2128},
+        {2080, 80, 2080}, {2080, 30, 2030}, {2080, 29, 2129}, {2080, 79, 2079},
+        {2085, 85, 2085}, {2085, 35, 2035}, {2085, 34, 2134},
+        {2099, 49, 2049}, {2099, 48, 2148}, {2099, 0, 2100}, {2099, 99, 2099},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "PC " << c.pc_year << ", server " << int(c.server_year));
+        start(shell);
+        shell.set_date({c.pc_year, 6, 15, 0});
+        shell.set_time({12, 0, 0, 0});
+        const uint8_t server[7] = {c.server_year, 6, 15, 12, 0, 0, 0};
+        std::memcpy(shell.clock(), server, 7);
+        EXPECT_EQ(clock_would_go_back() != 0, c.read_as > c.pc_year);
+        EXPECT_EQ(clocks_differ() != 0, c.server_year != c.pc_year % 100);  // two digits, as the set sends them
     }
 }
 
