@@ -56,10 +56,11 @@ inline std::string status_line(const std::string& status) {
 }
 
 // The first worked example: DOS 6.20, Tuesday 14 March 1995 09:05:09 on the
-// PC; FS1, NetWare 3.12, 250 and 12 connections.
-inline std::string fs1(const std::string& more, const char* shell = "loaded") {
+// PC (or pc_clock); FS1, NetWare 3.12, 250 and 12 connections.
+inline std::string fs1(const std::string& more, const char* shell = "loaded",
+                       const char* pc_clock = "1995-03-14 09:05:09.00") {
     return "dos_version = 6.20\n"
-           "pc_clock = 1995-03-14 09:05:09.00\n"
+           "pc_clock = " + std::string(pc_clock) + "\n"
            "shell = " + std::string(shell) + "\n"
            "server_name = FS1\n"
            "version = 3\n"
@@ -75,6 +76,14 @@ const std::string pc_1995 = "Your PC                 6.20  Tuesday     14 March 
 inline std::string fs1_report(const std::string& server_time, const std::string& status) {
     return headers + pc_1995 + "FS1                     3.12  Tuesday     14 March      '95 " + server_time +
            " 250   12   \n" + status_line(status);
+}
+
+// FS1's table for another date: the date and time columns of the PC's line
+// and of the server's, as they stand from the weekday to the second.
+inline std::string fs1_report_on(const std::string& pc_date, const std::string& server_date,
+                                 const std::string& status) {
+    return headers + "Your PC                 6.20  " + pc_date + " \n" + "FS1                     3.12  " +
+           server_date + " 250   12   \n" + status_line(status);
 }
 
 // The server's clock, frozen.
@@ -162,6 +171,64 @@ inline std::vector<Scenario> scenarios() {
          {{"sets", "1"}, {"server_clock", "1995-03-14 09:05:09"}}},
         {"server ahead, no option", fs1(ahead), nullptr, "", banner + fs1_report("09:05:20", successful), 0,
          direct, {{"sets", "1"}}},
+
+        // Across the century: with option b the server's two-digit year is
+        // the year within 50 years of the PC's, from 50 before to 49 after.
+        {"century, PC in 1980, server 30 is 1930",
+         fs1("server_clock_bytes = 30 1 1 12 0 0 3\n", "loaded", "1980-01-01 12:00:00.00"), "/b", "n",
+         banner + fs1_report_on("Tuesday     1  January    '80 12:00:00", "Wednesday   1  January    '30 12:00:00",
+                                successful),
+         0, direct, {{"sets", "1"}, {"last_set", "07 00 CA 50 01 01 0C 00 00"}}},
+        {"century, PC in 1980, server 29 is 2029",
+         fs1("server_clock_bytes = 29 12 31 12 0 0 1\n", "loaded", "1980-01-01 12:00:00.00"), "/b", "n",
+         banner + fs1_report_on("Tuesday     1  January    '80 12:00:00", "Monday      31 December   '29 12:00:00",
+                                "Warning") + warning,
+         2, warned, {{"sets", "0"}}},
+        {"century, PC in 1999, server 00 is 2000",
+         fs1("server_clock_bytes = 0 1 1 0 0 0 6\n", "loaded", "1999-12-31 23:59:59.00"), "/b", "n",
+         banner + fs1_report_on("Friday      31 December   '99 23:59:59", "Saturday    1  January    '00 00:00:00",
+                                "Warning") + warning,
+         2, warned, {{"sets", "0"}}},
+        {"century, PC in 2000, server 99 is 1999",
+         fs1("server_clock_bytes = 99 12 31 23 59 59 5\n", "loaded", "2000-01-01 00:00:00.00"), "/b", "n",
+         banner + fs1_report_on("Saturday    1  January    '00 00:00:00", "Friday      31 December   '99 23:59:59",
+                                successful),
+         0, direct, {{"sets", "1"}, {"last_set", "07 00 CA 00 01 01 00 00 00"}}},
+        {"century, PC in 2049, server 98 is 2098",
+         fs1("server_clock_bytes = 98 6 1 12 0 0 0\n", "loaded", "2049-06-01 12:00:00.00"), "/b", "n",
+         banner + fs1_report_on("Tuesday     1  June       '49 12:00:00", "Sunday      1  June       '98 12:00:00",
+                                "Warning") + warning,
+         2, warned, {{"sets", "0"}}},
+        {"century, PC in 2050, server 99 is 2099",
+         fs1("server_clock_bytes = 99 6 1 12 0 0 1\n", "loaded", "2050-06-01 12:00:00.00"), "/b", "n",
+         banner + fs1_report_on("Wednesday   1  June       '50 12:00:00", "Monday      1  June       '99 12:00:00",
+                                "Warning") + warning,
+         2, warned, {{"sets", "0"}}},
+        {"century, PC in 2079, server 80 is 2080",
+         fs1("server_clock_bytes = 80 1 1 0 0 0 1\n", "loaded", "2079-12-31 23:59:59.00"), "/b", "n",
+         banner + fs1_report_on("Sunday      31 December   '79 23:59:59", "Monday      1  January    '80 00:00:00",
+                                "Warning") + warning,
+         2, warned, {{"sets", "0"}}},
+        {"century, PC in 2080, server 80 a day ahead",
+         fs1("server_clock_bytes = 80 1 2 12 0 0 2\n", "loaded", "2080-01-01 12:00:00.00"), "/b", "n",
+         banner + fs1_report_on("Monday      1  January    '80 12:00:00", "Tuesday     2  January    '80 12:00:00",
+                                "Warning") + warning,
+         2, warned, {{"sets", "0"}}},
+        {"century, PC in 2085, server 85 a day ahead",
+         fs1("server_clock_bytes = 85 1 2 12 0 0 2\n", "loaded", "2085-01-01 12:00:00.00"), "/b", "n",
+         banner + fs1_report_on("Monday      1  January    '85 12:00:00", "Tuesday     2  January    '85 12:00:00",
+                                "Warning") + warning,
+         2, warned, {{"sets", "0"}}},
+        {"century, PC in 2099, server 48 is 2148",
+         fs1("server_clock_bytes = 48 1 1 12 0 0 1\n", "loaded", "2099-12-31 12:00:00.00"), "/b", "n",
+         banner + fs1_report_on("Thursday    31 December   '99 12:00:00", "Monday      1  January    '48 12:00:00",
+                                "Warning") + warning,
+         2, warned, {{"sets", "0"}}},
+        {"century, PC in 2099, server 49 is 2049",
+         fs1("server_clock_bytes = 49 12 31 12 0 0 5\n", "loaded", "2099-12-31 12:00:00.00"), "/b", "n",
+         banner + fs1_report_on("Thursday    31 December   '99 12:00:00", "Friday      31 December   '49 12:00:00",
+                                successful),
+         0, direct, {{"sets", "1"}, {"last_set", "07 00 CA 63 0C 1F 0C 00 00"}}},
 
         // No shell, no login, no option word: the run stops early.
         {"no shell", fs1(behind, "absent"), nullptr, "", banner + no_shell, 2, "E3:46", {{"sets", "0"}}},
