@@ -1,5 +1,6 @@
 #include "requests.h"
 
+#include "dos_codes.h"
 #include "records.h"
 
 ShellRequest shell_request;
@@ -7,30 +8,7 @@ ShellReply last_reply;
 
 namespace {
 
-// NetWare shell functions reached through INT 21h.
-enum : uint8_t {
-    shell_packet_request = 0xE3,  // subfunction in the request packet
-    shell_server_clock = 0xE7,
-    shell_connection = 0xF0,
-};
-
-// Subfunctions of E3h.
-enum : uint8_t {
-    bindery_access_level = 0x46,
-    server_information = 0x11,
-    console_privileges = 0xC8,
-    set_server_date_time = 0xCA,
-};
-
-// DOS functions.
-enum : uint8_t {
-    dos_get_date = 0x2A,
-    dos_get_time = 0x2C,
-    dos_get_version = 0x30,
-};
-
-constexpr uint8_t preferred_connection = 0x01;  // AL of function F0h
-constexpr uint8_t version_number = 0x01;        // AL of function 30h
+constexpr uint8_t no_key = 0x1A;  // what input that has run out counts as
 
 // Reply to E3h 11h: where the fields lie, counting the length word.
 constexpr uint16_t info_reply_size = 130;
@@ -79,31 +57,18 @@ void simple_request(uint8_t ah) {
     call_int21(shell_request);
 }
 
-// The server's year as a full year: two-digit years from 80 up are of the
-// 1900s, the others of the 2000s.
-uint16_t server_full_year(uint8_t year) {
-    return static_cast<uint16_t>(year >= 80 ? 1900 + year : 2000 + year);
-}
-
-// A clock as six fields, most significant first.
-struct ClockKey {
-    uint16_t field[6];
-};
-
-ClockKey pc_key(uint16_t year) {
-    return {{year, local_clock.month, local_clock.day, local_clock.hour, local_clock.minute,
-             local_clock.second}};
-}
-
-ClockKey server_key(uint16_t year) {
-    return {{year, server_clock.month, server_clock.day, server_clock.hour, server_clock.minute,
-             server_clock.second}};
-}
-
-void refresh_clocks() {
-    read_local_date();
-    read_local_time();
-    get_server_clock(current_connection);
+// Keys redirected from a file that has run out: DOS's answer to function
+// 08h is then no key at all (DOSBox repeats the last one read), and it must
+// never pass for the space bar.
+bool input_has_run_out() {
+    shell_request.ah = dos_ioctl;
+    shell_request.al = ioctl_get_device_info;
+    shell_request.bx = standard_input;
+    call_int21(shell_request);
+    if (last_reply.carry || (last_reply.dx & device_is_character)) return false;
+    shell_request.al = ioctl_input_status;
+    call_int21(shell_request);
+    return !last_reply.carry && low_byte(last_reply.ax) == 0;
 }
 
 }  // namespace
@@ -165,10 +130,7 @@ void get_server_clock(uint16_t connection) {
 
 uint16_t check_console_privilege() { return send_bare(console_privileges); }
 
-uint16_t set_server_clock() {
-    read_local_time();
-    read_local_date();
-    if (!clocks_differ()) return 0;  // nothing to change, nothing refused
+uint16_t send_clock_set() {
     uint8_t request[9] = {0,
                           0,
                           set_server_date_time,
@@ -206,31 +168,30 @@ void read_local_time() {
 }
 
 void read_dos_version() {
-    shell_request.al = version_number;
+    shell_request.al = version_flag_in_bh;
     simple_request(dos_get_version);
     pc_line.version = low_byte(last_reply.ax);
     pc_line.subversion = high_byte(last_reply.ax);
 }
 
+void write_output(const char* bytes, uint16_t length) {
+    shell_request.ah = dos_write;
+    shell_request.bx = standard_output;
+    shell_request.cx = length;
+    shell_request.ds = data_segment();
+    shell_request.dx = buffer_offset(bytes, length);
+    call_int21(shell_request);
+}
+
+uint8_t read_key() {
+    if (input_has_run_out()) return no_key;
+    simple_request(dos_read_key);
+    return low_byte(last_reply.ax);
+}
+
+void end_process(uint16_t code) {
+    shell_request.al = static_cast<uint8_t>(code);
+    simple_request(dos_exit);
+}
+
 uint16_t swap_word_bytes(uint16_t value) { return make_word(low_byte(value), high_byte(value)); }
-
-uint16_t clock_would_go_back() {
-    refresh_clocks();
-    // Full years on both sides, so that a PC in 2000 is not taken as
-    // earlier than a server in 1999.
-    ClockKey pc = pc_key(local_clock.year);
-    ClockKey server = server_key(server_full_year(server_clock.year));
-    for (int i = 0; i < 6; ++i)
-        if (pc.field[i] != server.field[i]) return pc.field[i] < server.field[i] ? 1 : 0;
-    return 0;  // a set to the same second moves nothing
-}
-
-uint16_t clocks_differ() {
-    refresh_clocks();
-    // The set carries the year in two digits, so that is all that can differ.
-    ClockKey pc = pc_key(local_clock.year % 100);
-    ClockKey server = server_key(server_clock.year);
-    for (int i = 0; i < 6; ++i)
-        if (pc.field[i] != server.field[i]) return 1;
-    return 0;
-}

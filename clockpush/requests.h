@@ -1,6 +1,6 @@
 // The requests that clockpush sends through INT 21h, to DOS and to the
-// NetWare shell, and the two clock tests built on them. Each operation
-// stores its answer in the records (records.h).
+// NetWare shell, each in one register image. Each request about the clocks
+// and the shell stores its answer in the records (records.h).
 #pragma once
 
 #include <stdint.h>
@@ -28,18 +28,22 @@ uint16_t get_server_info(uint16_t connection);
 void get_server_clock(uint16_t connection);
 // Shell: E3h C8h. 0 when the user holds console-operator rights.
 uint16_t check_console_privilege();
-// Shell: E3h CAh, sent only when the clocks differ. 0 when the server took
-// the PC's date and time or they already agreed; else the shell's refusal.
-uint16_t set_server_clock();
+// Shell: E3h CAh with local_clock's date and time, the year in two digits.
+// 0 when the server took them; else the shell's refusal.
+uint16_t send_clock_set();
 
 // DOS 2Ah, 2Ch and 30h into local_clock and pc_line.
 void read_local_date();
 void read_local_time();
 void read_dos_version();
 
-uint16_t swap_word_bytes(uint16_t value);
+// DOS 40h: length bytes to standard output. What becomes of them is not
+// asked: the run goes on the same whatever the output's fate.
+void write_output(const char* bytes, uint16_t length);
+// DOS 08h: one key without echo. Standard input redirected from a file that
+// has run out (44h) gives 1Ah without a read.
+uint8_t read_key();
+// DOS 4Ch: the process ends with code.
+void end_process(uint16_t code);
 
-// Both read the PC's date, its time and the server's clock afresh, in that
-// order, then compare. Non-zero for yes.
-uint16_t clock_would_go_back();  // setting the server now moves it backwards
-uint16_t clocks_differ();        // the clocks disagree to the second
+uint16_t swap_word_bytes(uint16_t value);

@@ -17,10 +17,10 @@
 #include <cstring>
 #include <string>
 
+#include "dos_codes.h"
 #include "fake_dos.h"
 #include "records.h"
 #include "requests.h"
-#include "run.h"
 
 namespace {
 
@@ -94,8 +94,8 @@ void answer_e3(const DosRequest& in, DosReply& out) {
     reply = buffer(in.es, in.di, static_cast<uint16_t>(2 + reply_length),
                    "E3h: the reply buffer is shorter than its length word");
     switch (request[2]) {
-    case 0x46: case 0x11: case 0xC8: break;
-    case 0xCA: check_set_packet(request); break;
+    case bindery_access_level: case server_information: case console_privileges: break;
+    case set_server_date_time: check_set_packet(request); break;
     default: fail("E3h: a subfunction that clockpush does not use");
     }
     for (uint16_t i = 0; i < reply_length; ++i) reply[2 + i] = next_byte();
@@ -104,48 +104,49 @@ void answer_e3(const DosRequest& in, DosReply& out) {
 
 void answer(const DosRequest& in, DosReply& out) {
     switch (in.ah) {
-    case 0x40: {
-        check(in.bx == 1, "a write to another handle than standard output");
+    case dos_write: {
+        check(in.bx == standard_output, "a write to another handle than standard output");
         const uint8_t* bytes = buffer(in.ds, in.dx, in.cx, "a write from a buffer shorter than its count");
         seen.out.append(reinterpret_cast<const char*>(bytes), in.cx);
         out.ax = in.cx;
         return;
     }
-    case 0x2A:
+    case dos_get_date:
         out.cx = seen.date_cx = next_word();
         out.dx = seen.date_dx = next_word();
         set_al(out, next_byte());
         return;
-    case 0x2C:
+    case dos_get_time:
         out.cx = seen.time_cx = next_word();
         out.dx = seen.time_dx = next_word();
         return;
-    case 0x30:
-        check(in.al == 0x01, "DOS version asked with another AL");
+    case dos_get_version:
+        check(in.al == version_flag_in_bh, "DOS version asked with another AL");
         out.ax = next_word();
         return;
-    case 0x08:
+    case dos_read_key:
         set_al(out, next_byte());
         return;
-    case 0x44:  // before the key read: is standard input a file that has run out
-        check(in.bx == 0, "device information asked of another handle than standard input");
-        check(in.al == 0x00 || in.al == 0x06, "an IOCTL subfunction that clockpush does not use");
-        if (in.al == 0x00) out.dx = next_word();
+    case dos_ioctl:  // before the key read: is standard input a file that has run out
+        check(in.bx == standard_input, "device information asked of another handle than standard input");
+        check(in.al == ioctl_get_device_info || in.al == ioctl_input_status,
+              "an IOCTL subfunction that clockpush does not use");
+        if (in.al == ioctl_get_device_info) out.dx = next_word();
         else set_al(out, next_byte());
         out.carry = next_byte() & 1;
         return;
-    case 0xF0:
-        check(in.al == 0x01, "F0h with another subfunction than the preferred connection");
+    case shell_connection:
+        check(in.al == preferred_connection, "F0h with another subfunction than the preferred connection");
         set_al(out, next_byte());
         return;
-    case 0xE7: {
+    case shell_server_clock: {
         uint8_t* clock = buffer(in.ds, in.dx, 7, "E7h: no 7-byte buffer at DS:DX");
         for (uint8_t& b : seen.server_clock) b = next_byte();
         std::memcpy(clock, seen.server_clock, 7);
         set_al(out, next_byte());
         return;
     }
-    case 0xE3:
+    case shell_packet_request:
         answer_e3(in, out);
         return;
     default:
@@ -184,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int code = fake::run_main(tail);
     check(code >= 0 && code <= 4, "an exit code that clockpush does not have");
     const std::vector<fake::Call>& calls = fake::calls();
-    check(!calls.empty() && calls.back().in.ah == 0x4C && calls.back().in.al == code,
+    check(!calls.empty() && calls.back().in.ah == dos_exit && calls.back().in.al == code,
           "the run did not end with function 4Ch and its code");
     if (tail == "/i" || tail == "/I") check(seen.out.empty(), "output in the invisible mode");
     return 0;

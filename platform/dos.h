@@ -1,6 +1,7 @@
 // The one seam between program code and the machine: DOS services.
-// Program code includes this header only; the build links one of the
-// implementations (real DOS, the Linux personality, the scripted fake).
+// Program code includes this header, and dos_codes.h for DOS's numbers;
+// the build links one of the implementations (real DOS, the Linux
+// personality, the scripted fake).
 #pragma once
 
 #include <stddef.h>
@@ -30,8 +31,8 @@ inline uint16_t make_word(uint8_t high, uint8_t low) {
 }
 
 // INT 21h with every register of the image loaded; the reply is filled
-// whatever the function.
-void dos_int21(const DosRequest& in, DosReply& out);
+// whatever the function. C linkage: the real DOS build has it in assembly.
+extern "C" void dos_int21(const DosRequest& in, DosReply& out);
 
 // Segment and offset that address a buffer of the program's own data, as
 // DS:SI, ES:DI or DS:DX must hold them. size is the buffer's length in
@@ -40,8 +41,9 @@ uint16_t data_segment();
 uint16_t buffer_offset(const void* buffer, uint16_t size);
 
 // Critical error (INT 24h) answered by the run's own handler since the last
-// call: 0 for none, else critical_error_struck | the DOS error code from DI's
-// low byte, with critical_error_on_device added for a character device.
+// call: 0 for none, else critical_error_struck | the critical-error code from
+// DI's low byte (a CriticalError of dos_codes.h), with
+// critical_error_on_device added for a character device.
 enum : uint16_t {
     critical_error_struck = 0x0100,
     critical_error_on_device = 0x8000,

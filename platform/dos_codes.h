@@ -74,6 +74,9 @@ enum PspField : uint8_t {
     psp_handle_count = 0x32,  // entries of the process's handle table
 };
 
+// AL of function 30h: BH to hold the version flag rather than the OEM number.
+constexpr uint8_t version_flag_in_bh = 0x01;
+
 // Access code of function 3Dh: read only, no sharing bits.
 constexpr uint8_t open_read_only = 0x00;
 

@@ -1,6 +1,7 @@
 // The real DOS side of the seam: INT 21h and INT 10h themselves (start.S),
 // the run's own interrupt handlers, and the BIOS text screen.
 #include "dos.h"
+#include "dos_codes.h"
 
 // Register images as start.S reads and writes them.
 static_assert(sizeof(DosRequest) == 16 && offsetof(DosRequest, es) == 14, "DosRequest layout");
@@ -45,6 +46,7 @@ struct Vector {
     uint16_t old_offset, old_segment;
 };
 
+// INT 00h divide error, 04h overflow, 24h critical error.
 Vector vectors[] = {
     {0x00, divide_handler, 0, 0},
     {0x04, overflow_handler, 0, 0},
@@ -55,7 +57,7 @@ bool vectors_held;
 void set_vector(uint8_t number, uint16_t segment, uint16_t offset) {
     DosRequest in{};
     DosReply out;
-    in.ah = 0x25;  // set interrupt vector to DS:DX
+    in.ah = dos_set_vector;
     in.al = number;
     in.ds = segment;
     in.dx = offset;
@@ -68,7 +70,7 @@ void take_over_vectors() {
     for (Vector& v : vectors) {
         DosRequest in{};
         DosReply out;
-        in.ah = 0x35;  // get interrupt vector: ES:BX
+        in.ah = dos_get_vector;
         in.al = v.number;
         dos_int21(in, out);
         v.old_offset = out.bx;
@@ -92,14 +94,14 @@ extern "C" void dos_fault(int kind) {
     give_back_vectors();
     DosRequest in{};
     DosReply out;
-    in.ah = 0x40;  // write to standard error
-    in.bx = 2;
+    in.ah = dos_write;
+    in.bx = standard_error;
     in.ds = data_segment();
     in.dx = buffer_offset(kind ? overflow : divide, 0);
     in.cx = kind ? sizeof overflow - 1 : sizeof divide - 1;
     dos_int21(in, out);
     in = DosRequest{};
-    in.ah = 0x4C;
+    in.ah = dos_exit;
     in.al = 1;
     dos_int21(in, out);
     for (;;) {

@@ -23,7 +23,7 @@ _start:
 1:  pushl   %eax
     pushl   $0x81
     calll   program_main
-    movb    $0x4C, %ah                  # INT 21h function 4Ch: end with AL
+    movb    $0x4C, %ah                  # INT 21h function 4Ch (dos_exit): end with AL
     int     $0x21
 
     .text
@@ -31,8 +31,8 @@ _start:
 # void dos_int21(const DosRequest& in, DosReply& out)
 # Request:  al 0, ah 1, bx 2, cx 4, dx 6, si 8, di 10, ds 12, es 14
 # Reply:    ax 0, bx 2, cx 4, dx 6, si 8, di 10, carry 12, es 14
-    .globl  _Z9dos_int21RK10DosRequestR8DosReply
-_Z9dos_int21RK10DosRequestR8DosReply:
+    .globl  dos_int21
+dos_int21:
     pushl   %ebp
     movl    %esp, %ebp
     pushl   %ebx
@@ -142,20 +142,21 @@ far_poke:
     retl
 
 # INT 24h, the run's own critical-error handler: note what struck and fail
-# the request, so that DOS returns an error (83) to it instead of asking
-# "Abort, Retry, Fail". AH bit 7 marks a character device; DI's low byte is
-# the error code.
+# the request, so that DOS returns an error (83, dos_fail_on_critical_error)
+# to it instead of asking "Abort, Retry, Fail". AH bit 7 marks a character
+# device; DI's low byte is the error code (a CriticalError). What it notes is
+# take_critical_error's answer (dos.h).
     .globl  critical_handler
 critical_handler:
     pushw   %bx
     movw    %di, %bx
-    movb    $0x01, %bh
+    movb    $0x01, %bh                  # critical_error_struck
     testb   $0x80, %ah
     jz      1f
-    orb     $0x80, %bh
+    orb     $0x80, %bh                  # critical_error_on_device
 1:  movw    %bx, %cs:critical_error_kind
     popw    %bx
-    movb    $3, %al
+    movb    $3, %al                     # critical_answer_fail
     iret
 
 # INT 00h and INT 04h: a divide error or an overflow ends the run.

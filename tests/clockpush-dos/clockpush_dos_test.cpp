@@ -1,5 +1,6 @@
-// CLOCKPSH.COM in DOSBox under NETSIM.COM on every clockpush scenario, all in
-// one DOSBox start: its redirected output with CR LF turned into LF must be
+// CLOCKPSH.COM in DOSBox under NETSIM.COM on every clockpush scenario (the
+// table that the unit tests and the Linux tests run too), all in one
+// DOSBox start: its redirected output with CR LF turned into LF must be
 // the Linux build's byte for byte, its ERRORLEVEL the Linux exit code, and
 // the state that NETSIM /D prints afterwards the Linux workstation file.
 // Keys come from redirected standard input on both sides.
@@ -7,7 +8,6 @@
 
 #include <cstdlib>
 #include <iterator>
-#include <optional>
 
 #include "dos_test.h"
 #include "scenarios.h"
@@ -120,14 +120,7 @@ TEST_F(ClockpushDos, MatchesTheLinuxBuildOnEveryScenario) {
 
         std::string state = support::crlf_to_lf(got("STATE" + n + ".TXT"));
         EXPECT_EQ(state, linux.file);
-        for (const FileKey& k : s.after) {
-            SCOPED_TRACE(k.key);
-            std::optional<std::string> value = file_value(state, k.key);
-            if (k.value)
-                EXPECT_EQ(value.value_or("(missing)"), k.value) << state;
-            else
-                EXPECT_FALSE(value) << state;
-        }
+        expect_keys_after(s, state);
     }
 }
 

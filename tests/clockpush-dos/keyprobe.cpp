@@ -5,14 +5,15 @@
 // read that leaves AL alone shows up as f6. The tail's first digit is the
 // number of reads (1 when there is none).
 #include "dos.h"
+#include "dos_codes.h"
 
 namespace {
 
 void write(const char* text, uint16_t n) {
     DosRequest in{};
     DosReply out;
-    in.ah = 0x40;  // write CX bytes from DS:DX to handle BX
-    in.bx = 1;
+    in.ah = dos_write;
+    in.bx = standard_output;
     in.cx = n;
     in.ds = data_segment();
     in.dx = buffer_offset(text, n);
@@ -32,7 +33,7 @@ int program_main(const char* tail, uint16_t length) {
     for (uint8_t r = 0; r < reads; ++r) {
         DosRequest in{};
         DosReply out;
-        in.ah = 0x08;  // one key without echo, in AL
+        in.ah = dos_read_key;
         in.al = 0xF6;
         dos_int21(in, out);
         char line[6] = {'k', 'e', 'y', ' ', 0, 0};

@@ -2,11 +2,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 #include <gtest/gtest.h>
 
+#include "dos_codes.h"
 #include "records.h"
 #include "requests.h"
+#include "scenarios.h"
 
 namespace clockpush_test {
 namespace {
@@ -37,111 +40,138 @@ std::vector<uint8_t> packet_at(uint16_t segment, uint16_t offset) {
 
 void set_al(DosReply& out, uint8_t al) { out.ax = make_word(high_byte(out.ax), al); }
 
+bool is_shell_function(uint8_t ah) {
+    return ah == shell_packet_request || ah == shell_server_clock || ah == shell_connection;
+}
+
+// The simulator reaches the program's memory only through the buffers the
+// program handed out; what it writes is noted, so that the rest of a reply
+// can take the marker.
+std::set<uint32_t> written;
+
+uint32_t address(uint16_t segment, uint16_t offset) { return static_cast<uint32_t>(segment) << 16 | offset; }
+
+uint8_t peek(uint16_t segment, uint16_t offset) {
+    const uint8_t* p = fake::memory(segment, offset, 1);
+    if (!p) ADD_FAILURE() << "the workstation reads outside the program's buffers";
+    return p ? *p : 0;
+}
+
+void poke(uint16_t segment, uint16_t offset, uint8_t value) {
+    uint8_t* p = fake::memory(segment, offset, 1);
+    if (!p) {
+        ADD_FAILURE() << "the workstation writes outside the program's buffers";
+        return;
+    }
+    *p = value;
+    written.insert(address(segment, offset));
+}
+
+void no_host_clock(PcClock& now) {
+    ADD_FAILURE() << "the fake's PC has no clock of its own: its workstation gives pc_clock";
+    now = PcClock{1995, 3, 14, 2, 9, 5, 9, 0};
+}
+
+const NetsimHost host = {peek, poke, no_host_clock};
+
+// Every byte of an E3h reply buffer that the shell's answer left alone.
+void mark_unwritten_reply(const DosRequest& in, uint16_t length) {
+    for (uint16_t i = 2; i < 2 + length; ++i) {
+        uint16_t offset = static_cast<uint16_t>(in.di + i);
+        if (written.count(address(in.es, offset))) continue;
+        if (uint8_t* p = fake::memory(in.es, offset, 1)) *p = marker;
+    }
+}
+
 }  // namespace
 
+std::string default_workstation() {
+    return clockpush_scenarios::fs1("server_clock_bytes = 95 3 14 9 5 7 2\n");
+}
+
+FakeShell::FakeShell() : FakeShell(default_workstation()) {}
+
+FakeShell::FakeShell(const std::string& workstation) {
+    NetsimError error{};
+    if (!netsim_parse(workstation.data(), static_cast<uint16_t>(workstation.size()), ws, error))
+        ADD_FAILURE() << "workstation line " << error.line << ": " << error.what;
+}
+
+void FakeShell::set_date(const DosDate& date) {
+    ws.pc_clock.year = date.year;
+    ws.pc_clock.month = date.month;
+    ws.pc_clock.day = date.day;
+    ws.pc_clock.weekday = date.weekday;
+}
+
+void FakeShell::set_time(const DosTime& time) {
+    ws.pc_clock.hour = time.hour;
+    ws.pc_clock.minute = time.minute;
+    ws.pc_clock.second = time.second;
+    ws.pc_clock.hundredths = time.hundredths;
+}
+
+uint8_t* FakeShell::clock() {
+    EXPECT_EQ(ws.clock_kind, server_clock_raw) << "the server's clock is no longer given as bytes";
+    return ws.server_clock_bytes;
+}
+
+void FakeShell::set_server_name(const std::string& bytes) {
+    std::memset(ws.server_name, 0, sizeof ws.server_name);
+    std::memcpy(ws.server_name, bytes.data(), std::min(bytes.size(), sizeof ws.server_name));
+}
+
 void FakeShell::set_info_counts(uint16_t max, uint16_t in_use) {
-    count_bytes[0] = high_byte(max);
-    count_bytes[1] = low_byte(max);
-    count_bytes[2] = high_byte(in_use);
-    count_bytes[3] = low_byte(in_use);
+    ws.max_connections = max;
+    ws.connections_in_use = in_use;
 }
 
 void FakeShell::answer(const DosRequest& in, DosReply& out) {
-    ShellCall call{hex_name(in.ah), in, {}, {}};
+    ShellCall call{hex_name(in.ah), in, {}, {}, {}};
     switch (in.ah) {
-    case 0x40:
-        if (in.bx == 1) {
+    case dos_write:
+        if (in.bx == standard_output) {
             std::vector<uint8_t> bytes = bytes_at(in.ds, in.dx, in.cx);
             this->out.append(bytes.begin(), bytes.end());
             out.ax = in.cx;
         }
         return;  // writes are not logged: the output shows them
-    case 0x2A:
-        out.cx = date.year;
-        out.dx = make_word(date.month, date.day);
-        set_al(out, date.weekday);
-        break;
-    case 0x2C:
-        out.cx = make_word(time.hour, time.minute);
-        out.dx = make_word(time.second, time.hundredths);
-        break;
-    case 0x30:
-        out.ax = make_word(dos_minor, dos_major);
-        break;
-    case 0x44:
+    case dos_ioctl:
         call.name = "44:" + hex_name(in.al);
-        if (in.bx != 0) break;
-        if (in.al == 0x00) out.dx = keys_from_file ? 0x0002 : 0x80D3;  // a file on C:, or the console
-        if (in.al == 0x06) set_al(out, keys_from_file && keys.empty() ? 0x00 : 0xFF);
+        if (in.bx == standard_input && in.al == ioctl_get_device_info)
+            out.dx = keys_from_file ? 0x0002 : 0x80D3;  // a file on C:, or the console
+        if (in.bx == standard_input && in.al == ioctl_input_status)
+            set_al(out, keys_from_file && keys.empty() ? 0x00 : 0xFF);
         break;
-    case 0x08:
+    case dos_read_key:
         set_al(out, keys.empty() ? 0x1A : static_cast<uint8_t>(keys[0]));
         if (!keys.empty()) keys.erase(0, 1);
         break;
-    case 0xF0:
-        call.name = "F0:" + hex_name(in.al);
-        set_al(out, loaded ? connection_id : 0);
-        break;
-    case 0xE7: {
-        call.name = "E7";
-        uint8_t* buffer = fake::memory(in.ds, in.dx, 7);
-        if (!buffer) ADD_FAILURE() << "E7h: no 7-byte buffer at DS:DX";
-        if (loaded && buffer) {
-            std::memcpy(buffer, clock, 7);
-            set_al(out, clock_al);
+    default: {
+        uint16_t reply_length = 0;
+        if (in.ah == shell_packet_request) {
+            call.request = packet_at(in.ds, in.si);
+            call.reply_preset = packet_at(in.es, in.di);
+            reply_length = static_cast<uint16_t>(call.reply_preset.size() >= 2 ? call.reply_preset.size() - 2 : 0);
+            call.name = "E3:" + hex_name(call.request.size() > 2 ? call.request[2] : 0);
         }
-        if (!loaded) set_al(out, 0);
-        break;
+        if (in.ah == shell_server_clock) call.name = "E7";
+        if (in.ah == shell_connection) call.name = "F0:" + hex_name(in.al);
+        written.clear();
+        bool changed = false;
+        if (netsim_answer(ws, host, in, out, changed)) {
+            if (in.ah == shell_packet_request) mark_unwritten_reply(in, reply_length);
+        } else {
+            if (!is_shell_function(in.ah))
+                ADD_FAILURE() << "unexpected INT 21h function " << call.name;
+            else if (ws.shell_loaded)
+                ADD_FAILURE() << "a shell request that the workstation does not answer: " << call.name;
+            set_al(out, 0);  // as DOS answers a function that nobody handles
+        }
+        auto forced = forced_al.find(call.name);
+        if (forced != forced_al.end()) set_al(out, forced->second);
+        if (in.ah == shell_packet_request) call.reply = packet_at(in.es, in.di);
     }
-    case 0xE3: {
-        call.request = packet_at(in.ds, in.si);
-        call.reply_preset = packet_at(in.es, in.di);
-        uint8_t subfunction = call.request.size() > 2 ? call.request[2] : 0;
-        call.name = "E3:" + hex_name(subfunction);
-        if (!loaded) {
-            set_al(out, 0);
-            break;
-        }
-        uint8_t* reply = fake::memory(in.es, in.di, static_cast<uint16_t>(call.reply_preset.size()));
-        switch (subfunction) {
-        case 0x46:
-            set_al(out, access_result);
-            if (reply && call.reply_preset.size() >= 7) {
-                reply[2] = access_level;
-                for (int i = 0; i < 4; ++i) reply[3 + i] = static_cast<uint8_t>(object_id >> (24 - 8 * i));
-            }
-            break;
-        case 0x11:
-            set_al(out, info_result);
-            if (info_result == 0 && reply && call.reply_preset.size() >= 130) {
-                std::memset(reply + 2, marker, 128);  // what this shell does not fill
-                std::memcpy(reply + 2, name_bytes.data(), std::min<size_t>(name_bytes.size(), 48));
-                reply[50] = version;
-                reply[51] = subversion;
-                std::memcpy(reply + 52, count_bytes, 4);
-            }
-            break;
-        case 0xC8:
-            set_al(out, console_result);
-            break;
-        case 0xCA: {
-            sets.push_back(call.request);
-            uint8_t result = set_result >= 0 ? static_cast<uint8_t>(set_result)
-                                             : (console_result == 0 ? 0 : 0xC6);
-            set_al(out, result);
-            if (result == 0 && call.request.size() == 9)
-                std::memcpy(clock, call.request.data() + 3, 6);  // the weekday stays
-            break;
-        }
-        default:
-            ADD_FAILURE() << "unexpected E3h subfunction " << hex_name(subfunction);
-        }
-        break;
-    }
-    case 0x4C:
-        break;
-    default:
-        ADD_FAILURE() << "unexpected INT 21h function " << hex_name(in.ah);
     }
     log.push_back(call);
 }
@@ -152,17 +182,26 @@ std::vector<std::string> FakeShell::names() const {
     return result;
 }
 
-std::vector<std::string> FakeShell::shell_names() const {
-    std::vector<std::string> result;
-    for (const ShellCall& c : log)
-        if (c.name[0] == 'E' || c.name[0] == 'F') result.push_back(c.name);
+std::string FakeShell::shell_requests() const {
+    std::string result;
+    for (const ShellCall& c : log) {
+        if (!is_shell_function(c.regs.ah)) continue;
+        if (!result.empty()) result += ' ';
+        result += c.name;
+    }
     return result;
+}
+
+std::string FakeShell::state() const {
+    static char text[netsim_text_size];
+    uint16_t n = netsim_format(ws, text, sizeof text);
+    EXPECT_NE(n, 0) << "the workstation's state does not fit its file";
+    return std::string(text, n);
 }
 
 void start(FakeShell& shell) {
     fake::reset();
     shell.log.clear();
-    shell.sets.clear();
     shell.out.clear();
     clear_records();
     shell_request = ShellRequest{};

@@ -1,18 +1,24 @@
-// A scripted PC with a NetWare shell for the fake platform: it answers the
-// DOS clock and version, the shell's requests, standard output and the key
-// read, and keeps a log of what the program asked.
+// A PC with a NetWare shell for the fake platform. The simulated workstation
+// (netsim.h) answers the DOS clock and version and the shell's requests, as
+// it does for the Linux build and NETSIM.COM; on top of it the fake answers
+// standard output and the key read, keeps a log of what the program asked,
+// fills the reply bytes that the shell leaves alone with a marker, and can
+// force the AL of an answer that no workstation file can give.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "fake_dos.h"
+#include "netsim.h"
 
 namespace clockpush_test {
 
-// Byte that the fake leaves in reply bytes no shell defines, and that tests
-// put into records before a call, so that a field nobody wrote stands out.
+// Byte that the fake leaves in reply bytes the shell does not write, and
+// that tests put into records before a call, so that a field nobody wrote
+// stands out.
 constexpr uint8_t marker = 0xF6;
 
 struct DosDate {
@@ -23,49 +29,47 @@ struct DosTime {
     uint8_t hour, minute, second, hundredths;
 };
 
-// One shell request as the program sent it: the packet bytes and what the
-// reply buffer held on the way in.
+// One request as the program sent it; for E3h also the packet bytes and
+// what the reply buffer held on the way in and on the way out.
 struct ShellCall {
-    std::string name;  // "E3:46", "E7", "F0:01"; DOS functions as "2A", "2C", "30", "08"
+    std::string name;  // "E3:46", "E7", "F0:01"; DOS functions as "2A", "2C", "30", "08", "44:00"
     DosRequest regs;
     std::vector<uint8_t> request;
     std::vector<uint8_t> reply_preset;
+    std::vector<uint8_t> reply;
 };
 
+// The workstation of the first worked example (DOS 6.20, Tuesday 14 March
+// 1995 09:05:09; FS1, NetWare 3.12, 250 and 12 connections) with the
+// server's clock given as the seven bytes of E7h (95-03-14 09:05:07, a
+// Tuesday), so that a test can give any of them.
+std::string default_workstation();
+
 struct FakeShell {
-    // The PC.
-    uint8_t dos_major = 6, dos_minor = 20;
-    DosDate date{1995, 3, 14, 2};
-    DosTime time{9, 5, 9, 0};
+    Workstation ws;  // the PC's DOS, the shell and its server
 
-    // The shell and its server; a shell that is absent answers its
-    // functions with AL 0 and fills nothing.
-    bool loaded = true;
-    uint8_t connection_id = 1;
-    uint8_t access_result = 0;
-    uint32_t object_id = 1;
-    uint8_t access_level = 0x11;
-    uint8_t info_result = 0;
-    std::string name_bytes = std::string("FS1") + '\0';  // bytes 2 on of the information reply
-    uint8_t version = 3, subversion = 12;
-    uint8_t count_bytes[4] = {0x00, 0xFA, 0x00, 0x0C};  // 250 and 12, high byte first
-    uint8_t console_result = 0;
-    int set_result = -1;  // -1: 0 with console rights, else C6h
-    uint8_t clock[7] = {95, 3, 14, 9, 5, 7, 2};  // E7h reply; an accepted set changes it
-    uint8_t clock_al = 0;  // AL that E7h leaves
-
-    std::string keys;  // answered by function 08h in turn, then 1Ah
-    bool keys_from_file = false;  // standard input redirected: input status tells when it has run out
+    std::string keys;              // answered by function 08h in turn, then 1Ah
+    bool keys_from_file = false;   // standard input redirected: input status tells when it has run out
+    std::map<std::string, uint8_t> forced_al;  // by request name: AL after the workstation answered
 
     // What the run did.
     std::vector<ShellCall> log;
-    std::vector<std::vector<uint8_t>> sets;  // packets of E3h CAh
-    std::string out;                         // standard output, as written
+    std::string out;  // standard output, as written
 
+    FakeShell();  // on default_workstation()
+    explicit FakeShell(const std::string& workstation);
+
+    // Shorthands for the workstation's values.
+    void set_date(const DosDate& date);
+    void set_time(const DosTime& time);
+    uint8_t* clock();  // the seven bytes that E7h answers, while no set has been taken
+    void set_server_name(const std::string& bytes);  // up to 48 bytes, no zero added
     void set_info_counts(uint16_t max, uint16_t in_use);
+
     void answer(const DosRequest& in, DosReply& out);
     std::vector<std::string> names() const;  // of log, in order
-    std::vector<std::string> shell_names() const;  // E3, E7 and F0 only
+    std::string shell_requests() const;      // E3h, E7h and F0h of log, as the requests key lists them
+    std::string state() const;               // the workstation file as the simulator writes it now
 };
 
 // Forgets the fake platform's state, every record of the program (as at the

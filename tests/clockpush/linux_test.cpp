@@ -29,6 +29,8 @@ struct Ran {
     std::string file;  // the workstation file after the run
 };
 
+void remove_dir(const std::string& dir) { std::system(("rm -rf '" + dir + "'").c_str()); }
+
 Ran run_on(const std::string& workstation, const char* option, const std::string& keys) {
     std::string dir = support::make_temp_dir();
     std::string path = dir + "/ws.netsim";
@@ -40,6 +42,7 @@ Ran run_on(const std::string& workstation, const char* option, const std::string
     std::vector<std::string> args;
     if (option) args.push_back(option);
     Ran ran{support::run(clockpush, args, options), support::read_file(path)};
+    remove_dir(dir);
     return ran;
 }
 
@@ -51,23 +54,11 @@ TEST_P(Scenarios, OutputExitCodeAndWorkstation) {
     EXPECT_EQ(ran.result.out, s.out);
     EXPECT_EQ(ran.result.err, "");
     EXPECT_EQ(ran.result.code, s.code);
-    for (const FileKey& k : s.after) {
-        SCOPED_TRACE(k.key);
-        std::optional<std::string> value = file_value(ran.file, k.key);
-        if (k.value)
-            EXPECT_EQ(value.value_or("(missing)"), k.value) << ran.file;
-        else
-            EXPECT_FALSE(value) << ran.file;
-    }
+    expect_keys_after(s, ran.file);
 }
 
 INSTANTIATE_TEST_SUITE_P(Linux, Scenarios, ::testing::ValuesIn(scenarios()),
-                         [](const ::testing::TestParamInfo<Scenario>& info) {
-                             std::string name;
-                             for (const char* p = info.param.name; *p; ++p)
-                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-                             return name;
-                         });
+                         [](const ::testing::TestParamInfo<Scenario>& info) { return test_name(info.param); });
 
 TEST(Workstation, BadFileStopsTheRunBeforeIt) {
     struct Case {
@@ -91,9 +82,11 @@ TEST(Workstation, BadFileStopsTheRunBeforeIt) {
 }
 
 TEST(Workstation, MissingFileStopsTheRun) {
+    std::string dir = support::make_temp_dir();
     support::RunOptions options;
-    options.env = {{"NETSIM", support::make_temp_dir() + "/none.netsim"}};
+    options.env = {{"NETSIM", dir + "/none.netsim"}};
     support::RunResult r = support::run(clockpush, {}, options);
+    remove_dir(dir);
     EXPECT_EQ(r.code, 8);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("none.netsim"), std::string::npos) << r.err;
@@ -162,6 +155,7 @@ protected:
     }
     void TearDown() override {
         if (!socket.empty()) tmux({"kill-server"});
+        if (!dir.empty()) remove_dir(dir);
     }
     support::RunResult tmux(std::vector<std::string> args) {
         args.insert(args.begin(), {"-S", socket});

@@ -8,17 +8,16 @@
 
 #include "fake_shell.h"
 #include "records.h"
+#include "report.h"
 #include "requests.h"
-#include "run.h"
+#include "scenarios.h"
 
 using namespace clockpush_test;
+using clockpush_scenarios::headers;
+using clockpush_scenarios::successful;
 using Names = std::vector<std::string>;
 
 namespace {
-
-const std::string headers =
-    "                                                                     Max   Curr\n"
-    "Server                  Level Date                          Time     Conns Conns\n";
 
 class Report : public ::testing::Test {
 protected:
@@ -33,16 +32,11 @@ protected:
         copy_text(server_table[1].status_text, status, status_text_size);
         shell.out.clear();
     }
-    void print_report() {
-        print_headers();
-        print_pc_line();
-        print_server_line(current_connection);
-    }
 };
 
 TEST_F(Report, FirstWorkedExample) {
-    read_server("Time Change Successful");
-    print_report();
+    read_server(successful.c_str());
+    print_report(current_connection);
     EXPECT_EQ(shell.out,
               dos_lines(headers +
                         "Your PC                 6.20  Tuesday     14 March      '95 09:05:09 \n"
@@ -51,15 +45,15 @@ TEST_F(Report, FirstWorkedExample) {
 }
 
 TEST_F(Report, SecondWorkedExample) {
-    shell.dos_major = 5;
-    shell.dos_minor = 0;
-    shell.date = {1996, 5, 5, 0};
-    shell.time = {0, 0, 3, 0};
-    shell.version = 2;
-    shell.subversion = 2;
+    shell.ws.dos_major = 5;
+    shell.ws.dos_minor = 0;
+    shell.set_date({1996, 5, 5, 0});
+    shell.set_time({0, 0, 3, 0});
+    shell.ws.version = 2;
+    shell.ws.subversion = 2;
     shell.set_info_counts(100, 1);
     const uint8_t clock[7] = {96, 5, 5, 0, 0, 1, 0};
-    std::memcpy(shell.clock, clock, 7);
+    std::memcpy(shell.clock(), clock, 7);
     read_server("Warning");
     print_pc_line();
     print_server_line(1);
@@ -95,11 +89,11 @@ TEST_F(Report, WideAndNarrowValuesOnTheServerLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         start(shell);
-        shell.name_bytes = c.name + '\0';
-        shell.version = c.version;
-        shell.subversion = c.subversion;
+        shell.set_server_name(c.name);
+        shell.ws.version = c.version;
+        shell.ws.subversion = c.subversion;
         shell.set_info_counts(c.max, c.in_use);
-        std::memcpy(shell.clock, c.clock, 7);
+        std::memcpy(shell.clock(), c.clock, 7);
         read_server(c.status);
         print_server_line(1);
         EXPECT_EQ(shell.out, dos_lines(c.line));
@@ -121,22 +115,22 @@ TEST_F(Report, WideAndNarrowValuesOnThePcLine) {
     };
     for (const Case& c : cases) {
         start(shell);
-        shell.dos_major = c.major;
-        shell.dos_minor = c.minor;
-        shell.date = c.date;
-        shell.time = c.time;
+        shell.ws.dos_major = c.major;
+        shell.ws.dos_minor = c.minor;
+        shell.set_date(c.date);
+        shell.set_time(c.time);
         print_pc_line();
         EXPECT_EQ(shell.out, dos_lines(c.line));
     }
 }
 
 TEST_F(Report, InvisibleModePrintsNothingButStillReads) {
-    read_server("Time Change Successful");
+    read_server(successful.c_str());
     shell.log.clear();
     invisible_mode = 1;
-    shell.time = {11, 12, 13, 0};
-    shell.clock[5] = 44;
-    print_report();
+    shell.set_time({11, 12, 13, 0});
+    shell.clock()[5] = 44;
+    print_report(current_connection);
     EXPECT_EQ(shell.out, "");
     EXPECT_EQ(shell.names(), (Names{"30", "2A", "2C", "E7"}));
     EXPECT_STREQ(pc_line.name, "Your PC");
@@ -146,9 +140,9 @@ TEST_F(Report, InvisibleModePrintsNothingButStillReads) {
 }
 
 TEST_F(Report, EachLineReadsItsClockWhenPrinted) {
-    read_server("Time Change Successful");
+    read_server(successful.c_str());
     print_server_line(1);
-    shell.clock[4] = 6;  // the server's clock moves on
+    shell.clock()[4] = 6;  // the server's clock moves on
     shell.out.clear();
     print_server_line(1);
     EXPECT_NE(shell.out.find("'95 09:06:07 "), std::string::npos) << shell.out;

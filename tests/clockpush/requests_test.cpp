@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "clocks.h"
 #include "fake_shell.h"
 #include "records.h"
 #include "requests.h"
@@ -87,10 +88,10 @@ TEST_F(Requests, AccessLevelTurnsTheAnswerIntoTwoFlags) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         start(shell);
-        shell.loaded = c.loaded;
-        shell.access_result = c.al;
-        shell.object_id = c.object_id;
-        shell.access_level = c.level;
+        shell.ws.shell_loaded = c.loaded;
+        shell.ws.access_result = c.al;
+        shell.ws.object_id = c.object_id;
+        shell.ws.access_level = c.level;
         uint16_t read = 7, write = 7;
         EXPECT_EQ(get_access_level(read, write), c.result);
         EXPECT_EQ(read, c.read);
@@ -101,7 +102,7 @@ TEST_F(Requests, AccessLevelTurnsTheAnswerIntoTwoFlags) {
 TEST_F(Requests, PreferredConnectionIsAlOfFunctionF0) {
     for (uint8_t id : {0, 1, 8, 200}) {
         start(shell);
-        shell.connection_id = id;
+        shell.ws.connection_id = id;
         EXPECT_EQ(get_preferred_connection(), id);
         const ShellCall& call = only_call();
         EXPECT_EQ(call.regs.ah, 0xF0);
@@ -110,13 +111,10 @@ TEST_F(Requests, PreferredConnectionIsAlOfFunctionF0) {
 }
 
 TEST_F(Requests, ServerInformationFillsTheRowOfTheConnection) {
-    shell.name_bytes = std::string("MAINFS") + '\0';
-    shell.version = 4;
-    shell.subversion = 11;
-    shell.count_bytes[0] = 0x00;
-    shell.count_bytes[1] = 0xFA;
-    shell.count_bytes[2] = 0x00;
-    shell.count_bytes[3] = 0x05;
+    shell.set_server_name("MAINFS");
+    shell.ws.version = 4;
+    shell.ws.subversion = 11;
+    shell.set_info_counts(250, 5);
     for (ServerStatus& row : server_table) fill_with_marker(row);
     ServerStatus untouched = server_table[0];
 
@@ -144,8 +142,10 @@ TEST_F(Requests, ServerCountsComeHighByteFirst) {
     };
     for (const Case& c : cases) {
         start(shell);
-        std::memcpy(shell.count_bytes, c.bytes, 4);
+        shell.set_info_counts(make_word(c.bytes[0], c.bytes[1]), make_word(c.bytes[2], c.bytes[3]));
         ASSERT_EQ(get_server_info(1), 1);
+        EXPECT_EQ(Bytes(only_call().reply.begin() + 52, only_call().reply.begin() + 56),
+                  Bytes(c.bytes, c.bytes + 4));
         EXPECT_EQ(server_table[1].max_connections, c.max);
         EXPECT_EQ(server_table[1].connections_in_use, c.in_use);
     }
@@ -154,18 +154,16 @@ TEST_F(Requests, ServerCountsComeHighByteFirst) {
 TEST_F(Requests, ServerNameIsCutToItsFirst23Characters) {
     const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     struct Case {
-        size_t length;
-        bool terminated;  // the shell puts a zero byte after it
+        size_t length;  // a zero byte follows up to 47; 48 fill the field
         size_t kept;
     };
     const Case cases[] = {
-        {0, true, 0}, {8, true, 8}, {22, true, 22}, {23, true, 23},
-        {24, true, 23}, {30, true, 23}, {47, true, 23}, {48, false, 23},
+        {0, 0}, {8, 8}, {22, 22}, {23, 23}, {24, 23}, {30, 23}, {47, 23}, {48, 23},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
         start(shell);
-        shell.name_bytes = letters.substr(0, c.length) + (c.terminated ? std::string(1, '\0') : "");
+        shell.set_server_name(letters.substr(0, c.length));
         fill_with_marker(server_table[1]);
         ASSERT_EQ(get_server_info(1), 1);
         EXPECT_EQ(std::string(server_table[1].name), letters.substr(0, c.kept));
@@ -173,7 +171,7 @@ TEST_F(Requests, ServerNameIsCutToItsFirst23Characters) {
 }
 
 TEST_F(Requests, FailedServerInformationLeavesTheRow) {
-    shell.info_result = 0xFF;
+    shell.ws.server_info_result = 0xFF;
     EXPECT_EQ(get_server_info(1), 0);
     const ServerStatus zero{};
     EXPECT_EQ(std::memcmp(&server_table[1], &zero, sizeof zero), 0);
@@ -185,7 +183,7 @@ TEST_F(Requests, FailedServerInformationLeavesTheRow) {
 }
 
 TEST_F(Requests, ConnectionPastTheTableUsesRowZero) {
-    shell.name_bytes = std::string("FAR") + '\0';
+    shell.set_server_name("FAR");
     for (uint16_t connection : {9, 200, 255}) {
         SCOPED_TRACE(connection);
         start(shell);
@@ -238,8 +236,8 @@ TEST_F(Requests, NamesOfMonthsAndWeekdaysFromTheServerClock) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.month) << " " << int(c.weekday));
         start(shell);
-        shell.clock[1] = c.month;
-        shell.clock[6] = c.weekday;
+        shell.clock()[1] = c.month;
+        shell.clock()[6] = c.weekday;
         fill_with_marker(server_table[1]);
         get_server_clock(1);
         EXPECT_STREQ(server_table[1].month_name, c.month_name);
@@ -248,10 +246,18 @@ TEST_F(Requests, NamesOfMonthsAndWeekdaysFromTheServerClock) {
 }
 
 TEST_F(Requests, ConsolePrivilegeIsAlUnchanged) {
-    for (uint8_t al : {0x00, 0xC6, 0x01}) {
+    struct Case {
+        bool console_operator;
+        int forced;  // an AL that no workstation gives, or -1
+        uint8_t al;
+    };
+    const Case cases[] = {{true, -1, 0x00}, {false, -1, 0xC6}, {true, 0x01, 0x01}};
+    for (const Case& c : cases) {
+        FakeShell shell;
         start(shell);
-        shell.console_result = al;
-        EXPECT_EQ(check_console_privilege(), al);
+        shell.ws.console_operator = c.console_operator;
+        if (c.forced >= 0) shell.forced_al["E3:C8"] = static_cast<uint8_t>(c.forced);
+        EXPECT_EQ(check_console_privilege(), c.al);
     }
 }
 
@@ -272,7 +278,7 @@ TEST_F(Requests, LocalDateFillsBothRecords) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.date.year);
         start(shell);
-        shell.date = c.date;
+        shell.set_date(c.date);
         fill_with_marker(pc_line);
         fill_with_marker(local_clock);
         read_local_date();
@@ -291,7 +297,7 @@ TEST_F(Requests, LocalDateFillsBothRecords) {
 }
 
 TEST_F(Requests, LocalTimeFillsBothRecordsAndHundredthsOnlyTheClock) {
-    shell.time = {23, 58, 41, 99};
+    shell.set_time({23, 58, 41, 99});
     fill_with_marker(pc_line);
     fill_with_marker(local_clock);
     read_local_time();
@@ -308,8 +314,8 @@ TEST_F(Requests, LocalTimeFillsBothRecordsAndHundredthsOnlyTheClock) {
 }
 
 TEST_F(Requests, DosVersionGoesToThePcLine) {
-    shell.dos_major = 6;
-    shell.dos_minor = 22;
+    shell.ws.dos_major = 6;
+    shell.ws.dos_minor = 22;
     read_dos_version();
     const ShellCall& call = only_call();
     EXPECT_EQ(call.regs.ah, 0x30);
@@ -338,10 +344,11 @@ TEST_F(Requests, SetSendsThePcClockAsSevenBytes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.date.year);
+        FakeShell shell;
         start(shell);
-        shell.date = c.date;
-        shell.time = c.time;
-        shell.clock[5] = 30;  // the server differs in its seconds
+        shell.set_date(c.date);
+        shell.set_time(c.time);
+        shell.clock()[5] = 30;  // the server differs in its seconds
         EXPECT_EQ(set_server_clock(), 0);
         ASSERT_FALSE(shell.log.empty());
         const ShellCall& set = shell.log.back();
@@ -355,25 +362,26 @@ TEST_F(Requests, SetSendsThePcClockAsSevenBytes) {
 }
 
 TEST_F(Requests, SetReadsBothClocksBeforeItSends) {
-    shell.clock[5] = 30;
+    shell.clock()[5] = 30;
     set_server_clock();
     EXPECT_EQ(shell.names(), (Names{"2C", "2A", "2A", "2C", "E7", "E3:CA"}));
 }
 
 TEST_F(Requests, SetHandsBackTheRefusal) {
-    shell.clock[5] = 30;
-    shell.set_result = 0xC6;
+    shell.clock()[5] = 30;
+    shell.ws.set_result_auto = false;
+    shell.ws.set_result = 0xC6;
     EXPECT_EQ(set_server_clock(), 0xC6);
-    EXPECT_EQ(shell.sets.size(), 1u);
+    EXPECT_EQ(shell.ws.sets, 1u);
 }
 
 TEST_F(Requests, SetSendsNothingWhenTheClocksAgree) {
-    shell.clock[5] = 9;   // 09:05:09 as the PC
-    shell.clock[6] = 5;   // a weekday of its own takes no part
-    shell.clock_al = 0xFF;  // and what the date and time read leaves in AL counts for nothing
-    shell.time.hundredths = 99;
+    shell.clock()[5] = 9;   // 09:05:09 as the PC
+    shell.clock()[6] = 5;   // a weekday of its own takes no part
+    shell.forced_al["E7"] = 0xFF;  // and what the date and time read leaves in AL counts for nothing
+    shell.ws.pc_clock.hundredths = 99;
     EXPECT_EQ(set_server_clock(), 0);
-    EXPECT_TRUE(shell.sets.empty());
+    EXPECT_EQ(shell.ws.sets, 0u);
     EXPECT_EQ(shell.names(), (Names{"2C", "2A", "2A", "2C", "E7"}));
 }
 
@@ -398,11 +406,13 @@ TEST_F(Requests, ClockTests) {
         {"only the minute, server ahead", {1995, 3, 14, 2}, {9, 5, 7, 0}, {95, 3, 14, 9, 6, 7, 2}, 1, 1},
         {"hundredths take no part", {1995, 3, 14, 2}, {10, 0, 0, 99}, {95, 3, 14, 10, 0, 0, 2}, 0, 0},
         {"weekdays take no part", {1995, 3, 14, 2}, {10, 0, 0, 0}, {95, 3, 14, 10, 0, 0, 6}, 0, 0},
-        // Across the century the server's year is read as 19yy from 80 up.
+        // Across the century the server's year is read within 50 years of the PC's.
         {"PC in 2000, server in 1999", {2000, 1, 1, 6}, {0, 0, 0, 0}, {99, 12, 31, 23, 59, 59, 5}, 0, 1},
         {"PC in 1999, server in 2000", {1999, 12, 31, 5}, {23, 59, 59, 0}, {0, 1, 1, 0, 0, 0, 6}, 1, 1},
-        {"PC in 2005, server 79 is 2079", {2005, 6, 1, 3}, {12, 0, 0, 0}, {79, 6, 1, 12, 0, 0, 3}, 1, 1},
+        {"PC in 2005, server 79 is 1979", {2005, 6, 1, 3}, {12, 0, 0, 0}, {79, 6, 1, 12, 0, 0, 3}, 0, 1},
         {"PC in 2005, server 80 is 1980", {2005, 6, 1, 3}, {12, 0, 0, 0}, {80, 6, 1, 12, 0, 0, 3}, 0, 1},
+        {"PC in 2085, server 85 a day ahead", {2085, 1, 1, 1}, {12, 0, 0, 0}, {85, 1, 2, 12, 0, 0, 2}, 1, 1},
+        {"PC in 2080, server 80 a day behind", {2080, 1, 2, 2}, {12, 0, 0, 0}, {80, 1, 1, 12, 0, 0, 1}, 0, 1},
         {"2000 against 00", {2000, 2, 29, 2}, {1, 2, 3, 0}, {0, 2, 29, 1, 2, 3, 2}, 0, 0},
         {"1980 against 80", {1980, 1, 1, 2}, {0, 0, 0, 0}, {80, 1, 1, 0, 0, 0, 2}, 0, 0},
         {"2079 against 79", {2079, 12, 31, 0}, {23, 59, 59, 0}, {79, 12, 31, 23, 59, 59, 0}, 0, 0},
@@ -412,11 +422,45 @@ TEST_F(Requests, ClockTests) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         start(shell);
-        shell.date = c.date;
-        shell.time = c.time;
-        std::memcpy(shell.clock, c.server, 7);
+        shell.set_date(c.date);
+        shell.set_time(c.time);
+        std::memcpy(shell.clock(), c.server, 7);
         EXPECT_EQ(clock_would_go_back() != 0, c.back != 0);
         EXPECT_EQ(clocks_differ() != 0, c.differ != 0);
+    }
+}
+
+// The server's two digits stand for the year within 50 years of the PC's:
+// from 50 years before it up to 49 after. The dates are the same otherwise,
+// so the year alone decides.
+TEST_F(Requests, BackwardCheckReadsTheServerYearWithinFiftyYearsOfThePcs) {
+    struct Case {
+        uint16_t pc_year;
+        uint8_t server_year;
+        uint16_t read_as;
+    };
+    const Case cases[] = {
+        {1980, 30, 1930}, {1980, 29, 2029}, {1980, 80, 1980}, {1980, 79, 1979},
+        {1995, 5, 2005},  {1995, 44, 2044}, {1995, 45, 1945},
+        {1999, 0, 2000},  {1999, 48, 2048}, {1999, 49, 1949},
+        {2000, 99, 1999}, {2000, 49, 2049}, {2000, 50, 1950},
+        {2026, 99, 1999}, {2026, 75, 2075}, {2026, 76, 1976},
+        {2049, 99, 1999}, {2049, 98, 2098},
+        {2050, 0, 2000},  {2050, 99, 2099},
+        {2079, 80, 2080}, {2079, 29, 2029}, {2079, 28, 2128},
+        {2080, 80, 2080}, {2080, 30, 2030}, {2080, 29, 2129}, {2080, 79, 2079},
+        {2085, 85, 2085}, {2085, 35, 2035}, {2085, 34, 2134},
+        {2099, 49, 2049}, {2099, 48, 2148}, {2099, 0, 2100}, {2099, 99, 2099},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "PC " << c.pc_year << ", server " << int(c.server_year));
+        start(shell);
+        shell.set_date({c.pc_year, 6, 15, 0});
+        shell.set_time({12, 0, 0, 0});
+        const uint8_t server[7] = {c.server_year, 6, 15, 12, 0, 0, 0};
+        std::memcpy(shell.clock(), server, 7);
+        EXPECT_EQ(clock_would_go_back() != 0, c.read_as > c.pc_year);
+        EXPECT_EQ(clocks_differ() != 0, c.server_year != c.pc_year % 100);  // two digits, as the set sends them
     }
 }
 
