@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include "personality.h"
-#include "workstation.h"
 
 namespace {
 

@@ -8,6 +8,10 @@
 
 #include "netsim.h"
 
+// Exit code of a run whose workstation file is missing or bad; no program
+// uses it for an outcome of its own.
+constexpr int workstation_error_exit = 8;
+
 // Reads the file called name into ws.
 void read_workstation_file(const std::string& name, Workstation& ws);
 
