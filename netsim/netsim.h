@@ -1,6 +1,7 @@
 // The simulated workstation: its text file, its state, and how it answers
-// the INT 21h services it stands in for. Freestanding: the Linux build and
-// the resident NETSIM.COM share this one implementation.
+// the INT 21h services it stands in for. Freestanding: the Linux
+// personality, the resident NETSIM.COM and the fakes of the unit tests
+// share this one implementation (parse.cpp, answer.cpp, format.cpp).
 #pragma once
 
 #include "dos.h"

@@ -3,7 +3,8 @@
 #include <csetjmp>
 #include <cstring>
 
-#include "../host/buffers.h"
+#include "dos_codes.h"
+#include "host/buffers.h"
 
 namespace fake {
 namespace {
@@ -61,7 +62,7 @@ using namespace fake;
 
 void dos_int21(const DosRequest& in, DosReply& out) {
     out = DosReply{make_word(in.ah, in.al), in.bx, in.cx, in.dx, in.si, in.di, 0, in.es};
-    if (in.ah == 0x4C) {
+    if (in.ah == dos_exit) {
         call_log.push_back({in, out});
         exit_code = in.al;
         if (exit_jump) std::longjmp(*exit_jump, 1);

@@ -1,13 +1,42 @@
 #include "fake_machine.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <gtest/gtest.h>
+
+#include "dos_codes.h"
+#include "netsim.h"
 
 namespace machine {
 namespace {
 
 Setup current;
 State now;
+
+// The PC's DOS (its date, time and version) is the simulator's, with the
+// setup's clock frozen in the workstation.
+Workstation workstation;
+
+uint8_t peek(uint16_t segment, uint16_t offset) {
+    uint8_t* p = fake::memory(segment, offset, 1);
+    return p ? *p : 0;
+}
+void poke(uint16_t segment, uint16_t offset, uint8_t value) {
+    if (uint8_t* p = fake::memory(segment, offset, 1)) *p = value;
+}
+void setup_clock(PcClock& clock) { clock = workstation.pc_clock; }
+const NetsimHost host = {peek, poke, setup_clock};
+
+void describe_workstation(const Setup& setup) {
+    char text[96];
+    int length = std::snprintf(text, sizeof text, "dos_version = 5.00\npc_clock = %04u-%02u-%02u %02u:%02u:%02u.%02u\n",
+                               setup.year, setup.month, setup.day, setup.hour, setup.minute, setup.second,
+                               setup.hundredths);
+    NetsimError error;
+    if (!netsim_parse(text, static_cast<uint16_t>(length), workstation, error))
+        ADD_FAILURE() << "the setup's clock: " << error.what;
+}
 
 void fail(DosReply& out, uint16_t code) {
     out.ax = code;
@@ -26,64 +55,61 @@ std::string name_at(uint16_t segment, uint16_t offset) {
 void answer(const DosRequest& in, DosReply& out) {
     const Log& log = current.log;
     switch (in.ah) {
-    case 0x02:
+    case dos_character_output:
         if (low_byte(in.dx) == 0x07) ++now.bells;
         return;
-    case 0x2A:
-        out.cx = current.year;
-        out.dx = make_word(current.month, current.day);
+    case dos_get_date: case dos_get_time: case dos_get_version: {
+        bool changed;
+        netsim_answer(workstation, host, in, out, changed);
         return;
-    case 0x2C:
-        out.cx = make_word(current.hour, current.minute);
-        out.dx = make_word(current.second, current.hundredths);
-        return;
-    case 0x33:
+    }
+    case dos_break_state:
         if (in.al == 0x00) out.dx = make_word(high_byte(in.dx), now.break_state);
         if (in.al == 0x01) now.break_state = low_byte(in.dx);
         return;
-    case 0x3D:
+    case dos_open:
         now.opened.push_back(name_at(in.ds, in.dx));
         now.open_modes.push_back(in.al);
         if (log.open_critical) {
             fake::strike_critical_error(log.open_critical);
-            return fail(out, 83);
+            return fail(out, dos_fail_on_critical_error);
         }
         if (!log.present) return fail(out, log.open_error);
         out.ax = log_handle;
         return;
-    case 0x3E:
+    case dos_close:
         now.closed.push_back(in.bx);
         return;
-    case 0x3F: {
-        if (in.bx != log_handle) return fail(out, 6);
+    case dos_read: {
+        if (in.bx != log_handle) return fail(out, dos_invalid_handle);
         int number = static_cast<int>(now.read_sizes.size());
         now.read_sizes.push_back(in.cx);
         if (number == log.failing_read) {
             if (log.read_critical) fake::strike_critical_error(log.read_critical);
-            return fail(out, log.read_critical ? 83 : log.read_error);
+            return fail(out, log.read_critical ? dos_fail_on_critical_error : log.read_error);
         }
         size_t n = std::min<size_t>(in.cx, log.bytes.size() - now.position);
         if (n) {
             uint8_t* buffer = fake::memory(in.ds, in.dx, in.cx);
-            if (!buffer) return fail(out, 5);
+            if (!buffer) return fail(out, dos_access_denied);
             std::memcpy(buffer, log.bytes.data() + now.position, n);
         }
         now.position += n;
         out.ax = static_cast<uint16_t>(n);
         return;
     }
-    case 0x40: {
+    case dos_write: {
         uint8_t* bytes = fake::memory(in.ds, in.dx, in.cx);
-        if (!bytes && in.cx) return fail(out, 5);
+        if (!bytes && in.cx) return fail(out, dos_access_denied);
         std::string text(reinterpret_cast<const char*>(bytes), in.cx);
-        if (in.bx == 2) {
+        if (in.bx == standard_error) {
             now.err += text;
             return;
         }
-        if (in.bx != 1) return fail(out, 6);
+        if (in.bx != standard_output) return fail(out, dos_invalid_handle);
         if (now.writes++ == current.failing_write) {
             fake::strike_critical_error(current.write_critical);
-            return fail(out, 83);
+            return fail(out, dos_fail_on_critical_error);
         }
         if (current.disk_room >= 0)  // a full disk takes what room is left
             text.resize(std::min(text.size(), static_cast<size_t>(current.disk_room) - now.out.size()));
@@ -91,25 +117,25 @@ void answer(const DosRequest& in, DosReply& out) {
         out.ax = static_cast<uint16_t>(text.size());
         return;
     }
-    case 0x44:
-        if (in.al == 0x01) {
+    case dos_ioctl:
+        if (in.al == ioctl_set_device_info) {
             now.raw_mode.push_back(in.dx);
             return;
         }
-        if (in.bx == 1) out.dx = current.console_output ? 0x80D3 : 0x0002;
-        else if (in.bx == 0) out.dx = 0x80D3;
+        if (in.bx == standard_output) out.dx = current.console_output ? 0x80D3 : 0x0002;
+        else if (in.bx == standard_input) out.dx = 0x80D3;
         else if (in.bx == log_handle) out.dx = log.device ? 0x80C0 : 0x0002;
-        else return fail(out, 6);
+        else return fail(out, dos_invalid_handle);
         out.ax = out.dx;
         return;
-    case 0x59:
+    case dos_extended_error:
         out.ax = log.extended_error;
         return;
-    case 0x68:
-        if (in.bx == 1) ++now.commits;
+    case dos_commit_file:
+        if (in.bx == standard_output) ++now.commits;
         if (current.commit_critical) {
             fake::strike_critical_error(current.commit_critical);
-            return fail(out, 83);
+            return fail(out, dos_fail_on_critical_error);
         }
         if (current.commit_error) return fail(out, current.commit_error);
         return;
@@ -121,6 +147,7 @@ void answer(const DosRequest& in, DosReply& out) {
 void install(const Setup& setup) {
     fake::reset();
     current = setup;
+    describe_workstation(setup);
     now = State{};
     now.break_state = setup.break_state;
     fake::set_handler(answer);

@@ -1,6 +1,7 @@
 // A small scripted DOS for logsift's unit tests: one log file (or a device),
-// standard output and standard error as byte strings, a clock, the
-// Ctrl-Break state, and faults to inject into the file and output requests.
+// standard output and standard error as byte strings, the Ctrl-Break state,
+// and faults to inject into the file and output requests. The date, time
+// and version are the simulator's, with the setup's clock frozen.
 #pragma once
 #include <cstdint>
 #include <functional>

@@ -20,6 +20,7 @@
 #include "netsim.h"
 #include "support.h"
 #include "workstation.h"
+#include "workstation_file.h"
 
 namespace {
 

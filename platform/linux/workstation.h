@@ -5,13 +5,9 @@
 
 #include "dos.h"
 
-// Exit code of a run whose workstation file is missing or bad; no program
-// uses it for an outcome of its own.
-constexpr int workstation_error_exit = 8;
-
 // Reads the file named by NETSIM, if set. A bad or missing file is reported
 // on standard error (file, line, what is wrong) and ends the process with
-// workstation_error_exit.
+// workstation_error_exit (workstation_file.h).
 void workstation_start();
 
 // Answers DOS date, time and version (2Ah, 2Ch, 30h) and the shell's

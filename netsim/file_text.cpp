@@ -1,0 +1,32 @@
+#include "file_text.h"
+
+namespace netsim {
+
+// In NetsimKey's order.
+const char* const key_names[netsim_key_count] = {
+    "dos_version",
+    "pc_clock",
+    "shell",
+    "connection_id",
+    "access_result",
+    "object_id",
+    "access_level",
+    "server_info_result",
+    "server_name",
+    "version",
+    "subversion",
+    "max_connections",
+    "connections_in_use",
+    "console_operator",
+    "set_result",
+    "server_clock",
+    "server_offset",
+    "server_clock_bytes",
+    "sets",
+    "last_set",
+    "requests",
+};
+
+const char* const request_names[request_name_count] = {"E3:46", "E3:11", "E3:C8", "E3:CA", "E7", "F0:01"};
+
+}  // namespace netsim

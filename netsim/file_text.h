@@ -1,0 +1,70 @@
+// The workstation file's words and lines, which the reader and the writer
+// share: the names of its keys and of the requests it lists, spans of its
+// text, and its lines. The helpers are each file's own copy (static): the
+// compiler then inlines them or calls them the short way, and NETSIM.COM
+// stays as small as one file of the whole core made it.
+#pragma once
+
+#include "netsim.h"
+
+namespace netsim {
+
+extern const char* const key_names[netsim_key_count];
+constexpr uint8_t request_name_count = request_connection_id + 1;
+extern const char* const request_names[request_name_count];  // by ShellRequestCode
+
+static inline uint32_t bit(NetsimKey key) { return static_cast<uint32_t>(1) << key; }
+static inline bool given(const Workstation& ws, NetsimKey key) { return (ws.given & bit(key)) != 0; }
+
+static inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
+static inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+static inline uint16_t length_of(const char* s) {
+    uint16_t n = 0;
+    while (s[n]) ++n;
+    return n;
+}
+
+// The a_length bytes at a are the text b, which a zero byte ends.
+static inline bool same(const char* a, uint16_t a_length, const char* b) {
+    uint16_t i = 0;
+    for (; i < a_length; ++i)
+        if (b[i] == 0 || b[i] != a[i]) return false;  // a NUL in the file's text is not b's end
+    return b[i] == 0;
+}
+
+// A piece of the file: [p, end).
+struct Span {
+    const char* p;
+    const char* end;
+};
+
+static inline uint16_t span_length(const Span& s) { return static_cast<uint16_t>(s.end - s.p); }
+
+static inline Span trimmed(Span s) {
+    while (s.p < s.end && is_blank(*s.p)) ++s.p;
+    while (s.end > s.p && is_blank(s.end[-1])) --s.end;
+    return s;
+}
+
+static inline void skip_blanks(Span& s) {
+    while (s.p < s.end && is_blank(*s.p)) ++s.p;
+}
+
+// One line of the kept text, without its line end.
+struct Line {
+    uint16_t start, length;
+    uint16_t next;  // where the following line starts
+};
+
+static inline Line line_at(const Workstation& ws, uint16_t start) {
+    Line line{start, 0, start};
+    uint16_t end = start;
+    while (end < ws.text_length && ws.text[end] != '\n') ++end;
+    line.next = end < ws.text_length ? static_cast<uint16_t>(end + 1) : end;
+    if (end > start && ws.text[end - 1] == '\r') --end;
+    line.length = static_cast<uint16_t>(end - start);
+    return line;
+}
+
+}  // namespace netsim

@@ -1,0 +1,152 @@
+// Writing the state back as a workstation file: the file's own lines in
+// their order, the values that requests changed in place, and the keys that
+// a request set but the file did not give at the end.
+#include "file_text.h"
+#include "netsim.h"
+
+using namespace netsim;
+
+namespace {
+
+struct Writer {
+    char* out;
+    uint16_t capacity;
+    uint16_t length;
+    bool full;
+};
+
+void write(Writer& w, const char* s, uint16_t n) {
+    for (uint16_t i = 0; i < n; ++i) {
+        if (w.length == w.capacity) {
+            w.full = true;
+            return;
+        }
+        w.out[w.length++] = s[i];
+    }
+}
+void write(Writer& w, const char* s) { write(w, s, length_of(s)); }
+
+void write_number(Writer& w, uint32_t value, uint8_t least_digits = 1) {
+    char digits[10];
+    uint8_t n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value || n < least_digits);
+    while (n) write(w, &digits[--n], 1);
+}
+
+void write_hex(Writer& w, uint8_t value) {
+    static const char digits[] = "0123456789ABCDEF";
+    write(w, &digits[value >> 4], 1);
+    write(w, &digits[value & 15], 1);
+}
+
+// The values that requests change; the others are kept as the file gave them.
+void write_value(Writer& w, const Workstation& ws, uint8_t key) {
+    switch (key) {
+    case key_server_clock: {
+        const PcClock& c = ws.server_clock;
+        write_number(w, c.year, 4);
+        write(w, "-");
+        write_number(w, c.month, 2);
+        write(w, "-");
+        write_number(w, c.day, 2);
+        write(w, " ");
+        write_number(w, c.hour, 2);
+        write(w, ":");
+        write_number(w, c.minute, 2);
+        write(w, ":");
+        write_number(w, c.second, 2);
+        break;
+    }
+    case key_server_offset:
+        if (ws.server_offset < 0) {
+            write(w, "-");
+            write_number(w, 0u - static_cast<uint32_t>(ws.server_offset));
+        } else {
+            write_number(w, static_cast<uint32_t>(ws.server_offset));
+        }
+        break;
+    case key_sets: write_number(w, ws.sets); break;
+    case key_last_set:
+        for (uint8_t i = 0; i < ws.last_set_length; ++i) {
+            if (i) write(w, " ");
+            write_hex(w, ws.last_set[i]);
+        }
+        break;
+    case key_requests:
+        for (uint16_t i = 0; i < ws.request_count; ++i) {
+            if (i) write(w, " ");
+            write(w, request_names[ws.requests[i]]);
+        }
+        break;
+    }
+}
+
+// A changed line keeps what stands before its value.
+void write_changed_line(Writer& w, const Workstation& ws, uint8_t key, const Line& line) {
+    Span whole{ws.text + line.start, ws.text + line.start + line.length};
+    const char* equals = whole.p;
+    while (equals < whole.end && *equals != '=') ++equals;
+    Span name = trimmed(Span{whole.p, equals});
+    if (equals < whole.end && same(name.p, span_length(name), key_names[key])) {
+        Span value{equals + 1, whole.end};
+        skip_blanks(value);
+        write(w, whole.p, static_cast<uint16_t>(value.p - whole.p));
+        if (value.p == equals + 1 && value.p == value.end) write(w, " ");  // it was "key="
+    } else {
+        write(w, key_names[key]);
+        write(w, " = ");
+    }
+    write_value(w, ws, key);
+}
+
+}  // namespace
+
+uint16_t netsim_format(const Workstation& ws, char* out, uint16_t capacity) {
+    if (ws.requests_overflowed) return 0;
+    Writer w{out, capacity, 0, false};
+
+    // New lines end as the file's own lines do.
+    const char* ending = line_end;
+    uint16_t ending_length = line_end_length;
+    for (uint16_t i = 0; i < ws.text_length; ++i)
+        if (ws.text[i] == '\n') {
+            bool crlf = i > 0 && ws.text[i - 1] == '\r';
+            ending = crlf ? "\r\n" : "\n";
+            ending_length = crlf ? 2 : 1;
+            break;
+        }
+
+    for (uint16_t start = 0; start < ws.text_length;) {
+        Line line = line_at(ws, start);
+        start = line.next;
+        uint8_t owner = netsim_key_count;
+        for (uint8_t k = 0; k < netsim_key_count; ++k)
+            if (given(ws, static_cast<NetsimKey>(k)) && ws.line_start[k] == line.start) owner = k;
+        if (owner != netsim_key_count && (ws.changed & bit(static_cast<NetsimKey>(owner)))) {
+            write_changed_line(w, ws, owner, line);
+            uint16_t end = static_cast<uint16_t>(line.start + line.length);
+            write(w, ws.text + end, static_cast<uint16_t>(line.next - end));
+        } else {
+            write(w, ws.text + line.start, static_cast<uint16_t>(line.next - line.start));
+        }
+    }
+
+    bool open_line = ws.text_length > 0 && ws.text[ws.text_length - 1] != '\n';
+    // A last line that ends in a bare CR, which the reader takes as its end,
+    // lacks only the LF: another CR would become part of its value.
+    bool bare_cr = open_line && ws.text[ws.text_length - 1] == '\r';
+    for (uint8_t k = 0; k < netsim_key_count; ++k) {
+        NetsimKey key = static_cast<NetsimKey>(k);
+        if (given(ws, key) || !(ws.changed & bit(key))) continue;
+        if (open_line) write(w, bare_cr ? "\n" : ending, bare_cr ? 1 : ending_length);
+        open_line = false;
+        write(w, key_names[k]);
+        write(w, " = ");
+        write_value(w, ws, k);
+        write(w, ending, ending_length);
+    }
+    return w.full ? 0 : w.length;
+}
