@@ -137,7 +137,10 @@ TEST(Deb, LintianFindsNoError) {
         if (support::in_ci()) FAIL() << "lintian is missing";
         GTEST_SKIP() << "lintian is not installed";
     }
+    // Lintian leaves files of its own in the temporary directory: give it one
+    // that goes away with the test.
     support::RunOptions options;
+    options.env = {{"TMPDIR", support::make_temp_dir()}};
     options.timeout_seconds = 240;
     support::RunResult r = support::run("lintian", {"--fail-on", "error", deb}, options);
     EXPECT_EQ(r.code, 0) << packages::said(r);
