@@ -154,5 +154,12 @@ set(SOURCE_PACKAGE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-src)
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME ${SOURCE_PACKAGE_NAME})
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git$" "/\\\\.git/" "/build/" "/build-[^/]*/" "/_CPack_Packages/")
+# A build folder of another name inside the tree stays out too.
+string(FIND "${PROJECT_BINARY_DIR}/" "${PROJECT_SOURCE_DIR}/" binary_in_source)
+if(binary_in_source EQUAL 0 AND NOT PROJECT_BINARY_DIR STREQUAL PROJECT_SOURCE_DIR)
+  # Escaped twice: CPack reads the pattern back from the file it writes.
+  string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\\\\\1" binary_pattern "${PROJECT_BINARY_DIR}")
+  list(APPEND CPACK_SOURCE_IGNORE_FILES "^${binary_pattern}/")
+endif()
 
 include(CPack)
