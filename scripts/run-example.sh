@@ -2,9 +2,13 @@
 # The main job on the bundled example workstation: logsift scans the example
 # server's error log, then clockpush sets the simulated server's clock from
 # the PC's and shows the table (a second run shows the clocks agreeing).
+#
+# It builds only the two Linux programs, in a folder of its own
+# (build-example/, or EXAMPLE_BUILD_DIR), so that it never changes what the
+# test command builds in build/.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD_DIR:-$top/build}
+build=${EXAMPLE_BUILD_DIR:-$top/build-example}
 
 bash "$top/scripts/setup.sh"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DBUILD_DOS=OFF >/dev/null

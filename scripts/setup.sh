@@ -7,6 +7,10 @@ need=(cmake ninja-build g++ binutils make libgtest-dev googletest)
 if [ "${1:-}" = "--tests" ]; then
   need+=(dosbox dosfstools tmux util-linux)  # dosfstools: the full floppy of the DOS tests
   need+=(clang libclang-rt-14-dev)  # the fuzz targets: libFuzzer and the sanitizer runtimes
+  # The packages (the .deb's dependencies found by dpkg-shlibdeps, which
+  # CPack finds the programs for with file) and their tests: the zip
+  # unpacked, the manual pages rendered, lintian.
+  need+=(dpkg-dev file unzip man-db lintian)
 fi
 
 missing=()

@@ -1,29 +1,35 @@
 #!/usr/bin/env bash
-# Builds everything (Linux programs, DOS .COM files, tests) and runs every
-# test, host and DOS; then the same tests once more in a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets for
-# a bounded time (FUZZ_SECONDS a target, 30 by default; they run side by
-# side).
+# Builds everything (Linux programs, DOS .COM files, tests, the packages)
+# and runs every test, host, DOS and package; then the same tests once more
+# in a build with AddressSanitizer and UndefinedBehaviorSanitizer, and the
+# fuzz targets for a bounded time (FUZZ_SECONDS a target, 30 by default;
+# they run side by side). JOBS: how many builds and tests at once (default:
+# the number of cores).
+#
+# Every configure names every option the run needs, so that a build folder
+# configured otherwise before (by hand, or an older script) is put right; and
+# a pass that finds no test fails.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
 sanitized=${SANITIZE_BUILD_DIR:-$build-sanitize}
+jobs=${JOBS:-$(nproc)}
+options=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DBUILD_DOS=ON)
 
 bash "$top/scripts/setup.sh" --tests
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build"
-(cd "$build" && ctest --output-on-failure -j "$(nproc)")
+cmake -S "$top" -B "$build" "${options[@]}" -DSANITIZE=
+cmake --build "$build" -j "$jobs"
+(cd "$build" && ctest --output-on-failure --no-tests=error -j "$jobs")
 
 # A sanitizer report ends a program with a code that none of the programs
 # has, so that no test can take it for an outcome.
 echo "== the tests again under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S "$top" -B "$sanitized" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DSANITIZE=address,undefined -DBUILD_DOS=ON
-cmake --build "$sanitized"
+cmake -S "$top" -B "$sanitized" "${options[@]}" -DSANITIZE=address,undefined
+cmake --build "$sanitized" -j "$jobs"
 (cd "$sanitized" &&
   ASAN_OPTIONS=detect_leaks=1:exitcode=86 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=86 \
-  ctest --output-on-failure -j "$(nproc)")
+  ctest --output-on-failure --no-tests=error -j "$jobs")
 
 echo "== fuzz targets"
 FUZZ_BUILD_DIR=${FUZZ_BUILD_DIR:-$build-fuzz} bash "$top/fuzz/run.sh" "${FUZZ_SECONDS:-30}"

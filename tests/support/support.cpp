@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <mutex>
 #include <poll.h>
 #include <pwd.h>
 #include <sstream>
@@ -20,6 +23,80 @@ namespace support {
 namespace {
 
 void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+// A test may have taken the rights away from a folder it made (a read-only
+// workstation folder); give them back so that the folder can go.
+void give_rights_back(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+    chmod(path.c_str(), 0700);
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(path, ec)) give_rights_back(entry.path());
+}
+
+void remove_tree(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+    if (!ec) return;
+    give_rights_back(path);
+    std::filesystem::remove_all(path, ec);
+}
+
+// Every folder make_temp_dir hands out goes away again, whatever the test
+// did with it and however it ended: one made during a test when that test
+// ends (passed, failed or skipped), any other (a suite's set-up) when the
+// test program ends. Only the process that made a folder removes it, never
+// a forked child.
+class TempDirs : public ::testing::EmptyTestEventListener {
+public:
+    void add(const std::string& path) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        (in_test_ ? test_ : program_).push_back({path, getpid()});
+    }
+
+private:
+    struct Made {
+        std::string path;
+        pid_t owner;
+    };
+
+    void OnTestStart(const ::testing::TestInfo&) override {
+        std::lock_guard<std::mutex> hold(mutex_);
+        in_test_ = true;
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override { remove(test_); }
+    void OnTestProgramEnd(const ::testing::UnitTest&) override {
+        remove(test_);
+        remove(program_);
+    }
+
+    void remove(std::vector<Made>& list) {
+        std::vector<Made> made;
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            made.swap(list);
+            in_test_ = false;
+        }
+        for (const Made& m : made)
+            if (m.owner == getpid()) remove_tree(m.path);
+    }
+
+    std::mutex mutex_;
+    bool in_test_ = false;
+    std::vector<Made> test_, program_;
+};
+
+// Registered before main runs, so that it sees the first test start;
+// googletest owns and deletes it.
+TempDirs& temp_dirs() {
+    static TempDirs* dirs = [] {
+        auto* made = new TempDirs;
+        ::testing::UnitTest::GetInstance()->listeners().Append(made);
+        return made;
+    }();
+    return *dirs;
+}
+const bool temp_dirs_registered = (temp_dirs(), true);
 
 }  // namespace
 
@@ -119,6 +196,7 @@ RunResult run(const std::string& exe, const std::vector<std::string>& args, cons
 std::string make_temp_dir() {
     char path[] = "/tmp/netclock-test-XXXXXX";
     if (!mkdtemp(path)) throw std::runtime_error("mkdtemp failed");
+    temp_dirs().add(path);
     chmod(path, 0755);
     return path;
 }

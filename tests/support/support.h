@@ -25,7 +25,9 @@ struct RunOptions {
 RunResult run(const std::string& exe, const std::vector<std::string>& args,
               const RunOptions& options = {});
 
-// A fresh directory under /tmp that every user may read and enter.
+// A fresh directory under /tmp that every user may read and enter. It is
+// removed with all it holds when the test that made it ends, passed or
+// failed (one made outside any test: when the test program ends).
 std::string make_temp_dir();
 
 std::string read_file(const std::string& path);

@@ -1,0 +1,165 @@
+# What a user gets: the install of the Linux programs with their manual
+# pages, and two packages made by CPack (`cmake --build build --target
+# package`): a .deb of that same install, and a zip for DOS with the .COM
+# files, a README.TXT, an .LSM and the examples, laid out as DOS packages
+# are (APPINFO\, BIN\, DOC\NETCLOCK\), 8.3 upper-case names and CR LF texts.
+#
+# The two packages come from one CPack run through components: "linux" is
+# the ordinary install, "dos" is left out of it (EXCLUDE_FROM_ALL), and
+# cpack_generators.cmake, read by CPack once for each generator, has the
+# .deb made of the whole install and the zip of the "dos" component alone.
+#
+# The version is the project's (project(... VERSION)); it reaches the
+# packages, the manual pages, README.TXT and the .LSM from here.
+
+include(GNUInstallDirs)
+
+set(PACKAGE_MAINTAINER "the clockpush and logsift developers <netclock@example.org>"
+  CACHE STRING "The Debian package's maintainer and the changelog's author")
+
+find_program(GZIP gzip REQUIRED)
+find_program(DPKG dpkg)
+
+set(pkg_sources ${PROJECT_SOURCE_DIR}/packaging)
+set(pkg_out ${PROJECT_BINARY_DIR}/packaging)
+
+# The day the package is made (SOURCE_DATE_EPOCH, when set, decides it).
+string(TIMESTAMP PACKAGE_DATE "%Y-%m-%d" UTC)
+
+# dos_text(IN OUT [TEMPLATE]): a text for DOS, with CR LF line ends; a
+# template has its @VARIABLES@ replaced. A change to IN configures again.
+function(dos_text in out)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${in})
+  file(READ ${in} text)
+  if(ARGN STREQUAL "TEMPLATE")
+    string(CONFIGURE "${text}" text @ONLY)
+  endif()
+  string(REPLACE "\r\n" "\n" text "${text}")
+  string(REPLACE "\n" "\r\n" text "${text}")
+  set(old "")
+  if(EXISTS ${out})
+    file(READ ${out} old)
+  endif()
+  if(NOT old STREQUAL text)
+    file(WRITE ${out} "${text}")
+  endif()
+endfunction()
+
+# gzipped(IN OUT TARGET): OUT, IN compressed at build time as Debian wants
+# it (best compression, no name or time stamp inside), made by TARGET.
+function(gzipped in out target)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${GZIP} -9 -n -c ${in} > ${out}
+    DEPENDS ${in}
+    COMMENT "Compressing ${out}")
+  add_custom_target(${target} ALL DEPENDS ${out})
+endfunction()
+
+# --- The install: the Linux programs, their manual pages, the documents the
+# Debian package needs (copyright, changelog). `cmake --install` and the
+# .deb install exactly this.
+
+install(TARGETS clockpush logsift RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT linux)
+
+foreach(page clockpush logsift)
+  configure_file(${pkg_sources}/${page}.1.in ${pkg_out}/${page}.1 @ONLY)
+  gzipped(${pkg_out}/${page}.1 ${pkg_out}/${page}.1.gz ${page}_man_page)
+  install(FILES ${pkg_out}/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT linux)
+endforeach()
+
+# Debian's copyright file holds the licence as an indented paragraph, an
+# empty line written as " .".
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE license_lines)
+set(LICENSE_PARAGRAPH "")
+foreach(line IN LISTS license_lines)
+  if(line STREQUAL "")
+    set(line ".")
+  endif()
+  string(APPEND LICENSE_PARAGRAPH " ${line}\n")
+endforeach()
+string(STRIP "${LICENSE_PARAGRAPH}" LICENSE_PARAGRAPH)
+set(LICENSE_PARAGRAPH " ${LICENSE_PARAGRAPH}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+configure_file(${pkg_sources}/copyright.in ${pkg_out}/copyright @ONLY)
+configure_file(${pkg_sources}/changelog.in ${pkg_out}/changelog @ONLY)
+gzipped(${pkg_out}/changelog ${pkg_out}/changelog.gz debian_changelog)
+install(FILES ${pkg_out}/copyright ${pkg_out}/changelog.gz
+  DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT linux)
+
+# --- The DOS zip's files, only by the package (EXCLUDE_FROM_ALL).
+
+set(DOS_ZIP_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-dos)
+if(BUILD_DOS)
+  set(dos_tree ${pkg_out}/dos)
+  dos_text(${pkg_sources}/README.TXT.in ${dos_tree}/README.TXT TEMPLATE)
+  dos_text(${pkg_sources}/NETCLOCK.LSM.in ${dos_tree}/NETCLOCK.LSM TEMPLATE)
+  dos_text(${PROJECT_SOURCE_DIR}/LICENSE ${dos_tree}/LICENSE.TXT)
+  # The examples under 8.3 names; the log is a server's own file and goes
+  # in byte for byte.
+  dos_text(${PROJECT_SOURCE_DIR}/examples/workstation.netsim ${dos_tree}/WORKSTN.NET)
+  dos_text(${PROJECT_SOURCE_DIR}/examples/server-ahead.netsim ${dos_tree}/SRVAHEAD.NET)
+  configure_file(${PROJECT_SOURCE_DIR}/examples/SYSTEM/SYS$LOG.ERR ${dos_tree}/SYS$LOG.ERR COPYONLY)
+
+  set(dos_install COMPONENT dos EXCLUDE_FROM_ALL)
+  foreach(program CLOCKPSH LOGSIFT NETSIM)
+    install(FILES ${PROJECT_BINARY_DIR}/dos/${program}.COM DESTINATION BIN ${dos_install})
+  endforeach()
+  install(FILES ${dos_tree}/NETCLOCK.LSM DESTINATION APPINFO ${dos_install})
+  install(FILES ${dos_tree}/README.TXT ${dos_tree}/LICENSE.TXT DESTINATION DOC/NETCLOCK ${dos_install})
+  install(FILES ${dos_tree}/WORKSTN.NET ${dos_tree}/SRVAHEAD.NET
+    DESTINATION DOC/NETCLOCK/EXAMPLES ${dos_install})
+  install(FILES ${dos_tree}/SYS$LOG.ERR DESTINATION DOC/NETCLOCK/EXAMPLES/SYSTEM ${dos_install})
+endif()
+
+# --- CPack.
+
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "the clockpush and logsift developers")
+set(CPACK_PACKAGE_CONTACT "${PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "set a NetWare server's clock from the PC's, list its time changes")
+set(CPACK_PACKAGE_DESCRIPTION
+"clockpush sets the NetWare file server's date and time from the PC's DOS
+clock through the NetWare shell and prints a table of both clocks; logsift
+lists the time changes in the server's error log SYS$LOG.ERR. On Linux both
+run on a simulated DOS workstation that a text file describes (the NETSIM
+variable), to try them and to test them. The DOS programs themselves come
+in a zip of their own.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_generators.cmake)
+
+set(CPACK_GENERATOR DEB)
+if(BUILD_DOS)
+  list(APPEND CPACK_GENERATOR ZIP)
+endif()
+
+set(CPACK_DEBIAN_PACKAGE_SECTION net)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(deb_arch amd64)
+if(DPKG)
+  execute_process(COMMAND ${DPKG} --print-architecture
+    OUTPUT_VARIABLE deb_arch OUTPUT_STRIP_TRAILING_WHITESPACE)
+endif()
+set(DEB_FILE_NAME ${PROJECT_NAME}_${PROJECT_VERSION}_${deb_arch}.deb)
+set(CPACK_DEBIAN_FILE_NAME ${DEB_FILE_NAME})
+
+set(CPACK_ARCHIVE_DOS_FILE_NAME ${DOS_ZIP_NAME})
+
+# `cmake --build build --target package_source`: the source tree as a
+# tarball, which README.TXT names.
+set(SOURCE_PACKAGE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-src)
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME ${SOURCE_PACKAGE_NAME})
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git$" "/\\\\.git/" "/build/" "/build-[^/]*/" "/_CPack_Packages/")
+# A build folder of another name inside the tree stays out too.
+string(FIND "${PROJECT_BINARY_DIR}/" "${PROJECT_SOURCE_DIR}/" binary_in_source)
+if(binary_in_source EQUAL 0 AND NOT PROJECT_BINARY_DIR STREQUAL PROJECT_SOURCE_DIR)
+  # Escaped twice: CPack reads the pattern back from the file it writes.
+  string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\\\\\1" binary_pattern "${PROJECT_BINARY_DIR}")
+  list(APPEND CPACK_SOURCE_IGNORE_FILES "^${binary_pattern}/")
+endif()
+
+include(CPack)

@@ -1,0 +1,161 @@
+// The Debian package: what it holds and its control fields, both programs
+// run from it unpacked on the examples, its manual pages rendered without a
+// warning, lintian without an error; and `cmake --install`, which must
+// install just what the package holds.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+#include "dosbox.h"
+#include "packages.h"
+#include "support.h"
+
+namespace {
+
+const std::string deb = DEB_FILE;
+const std::string examples = EXAMPLES_DIR;
+
+struct Listed {
+    std::string mode, owner;
+};
+
+// The package's files and folders as dpkg-deb lists them, by path.
+std::map<std::string, Listed> contents() {
+    support::RunResult r = support::run("dpkg-deb", {"--contents", deb});
+    EXPECT_EQ(r.code, 0) << packages::said(r);
+    std::map<std::string, Listed> out;
+    for (const std::string& line : packages::lines(r.out)) {
+        std::istringstream words(line);
+        std::string mode, owner, size, day, time, path;
+        words >> mode >> owner >> size >> day >> time >> path;
+        out[path] = {mode, owner};
+    }
+    return out;
+}
+
+std::string field(const std::string& name) {
+    support::RunResult r = support::run("dpkg-deb", {"--field", deb, name});
+    EXPECT_EQ(r.code, 0) << packages::said(r);
+    return r.out.substr(0, r.out.find('\n'));
+}
+
+// The package unpacked into a fresh folder, as a root file system.
+std::string unpacked() {
+    std::string root = support::make_temp_dir();
+    support::RunResult r = support::run("dpkg-deb", {"--extract", deb, root});
+    EXPECT_EQ(r.code, 0) << packages::said(r);
+    return root;
+}
+
+TEST(Deb, HoldsTheProgramsTheirManualPagesAndTheDocuments) {
+    const std::map<std::string, std::string> files = {
+        {"./usr/bin/clockpush", "-rwxr-xr-x"},
+        {"./usr/bin/logsift", "-rwxr-xr-x"},
+        {"./usr/share/man/man1/clockpush.1.gz", "-rw-r--r--"},
+        {"./usr/share/man/man1/logsift.1.gz", "-rw-r--r--"},
+        {"./usr/share/doc/netclock/copyright", "-rw-r--r--"},
+        {"./usr/share/doc/netclock/changelog.gz", "-rw-r--r--"},
+    };
+    std::map<std::string, std::string> found;
+    for (const auto& [path, listed] : contents()) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(listed.owner, "root/root");
+        if (listed.mode[0] == 'd') EXPECT_EQ(listed.mode, "drwxr-xr-x");
+        else found[path] = listed.mode;
+    }
+    EXPECT_EQ(found, files);
+}
+
+TEST(Deb, ControlFieldsNameTheVersionAndWhatItNeeds) {
+    EXPECT_EQ(field("Package"), "netclock");
+    EXPECT_EQ(field("Version"), PROJECT_VERSION);
+    support::RunResult arch = support::run("dpkg", {"--print-architecture"});
+    EXPECT_EQ(field("Architecture") + "\n", arch.out);
+    EXPECT_NE(field("Depends").find("libc6"), std::string::npos) << field("Depends");
+    EXPECT_NE(field("Maintainer").find('<'), std::string::npos);
+}
+
+TEST(Deb, ProgramsRunFromTheUnpackedPackageOnTheExamples) {
+    std::string root = unpacked();
+    std::string work = support::make_temp_dir();
+    std::system(("cp -r '" + examples + "/.' '" + work + "'").c_str());
+
+    {
+        SCOPED_TRACE("logsift in examples/SYSTEM, the example's frozen clock");
+        support::RunOptions options;
+        options.cwd = work + "/SYSTEM";
+        options.env = {{"NETSIM", work + "/logsift.netsim"}};
+        support::RunResult packaged = support::run(root + "/usr/bin/logsift", {}, options);
+        support::RunResult built = support::run(LOGSIFT_EXE, {}, options);
+        EXPECT_EQ(packaged.code, 0) << packages::said(packaged);
+        EXPECT_EQ(packaged.err, "");
+        EXPECT_EQ(packaged.out, built.out);
+        EXPECT_NE(packaged.out.find("\n1.1.110 Network time was changed by ADMIN on connection 12\n"), std::string::npos)
+            << packaged.out;
+        EXPECT_NE(packaged.out.find("\nNetwork time changes=  3 \n"), std::string::npos) << packaged.out;
+    }
+    {
+        SCOPED_TRACE("clockpush on a copy of the example workstation");
+        support::RunOptions options;
+        options.env = {{"NETSIM", work + "/workstation.netsim"}};
+        support::RunResult r = support::run(root + "/usr/bin/clockpush", {}, options);
+        EXPECT_EQ(r.code, 0) << packages::said(r);
+        EXPECT_EQ(r.err, "");
+        EXPECT_NE(r.out.find("\nACCOUNTS                3.12  "), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(" Time Change Successful"), std::string::npos) << r.out;
+        std::string after = support::read_file(work + "/workstation.netsim");
+        EXPECT_NE(after.find("\nsets = 1\n"), std::string::npos) << after;
+    }
+}
+
+TEST(Deb, ManualPagesRenderWithoutAWarning) {
+    std::string root = unpacked();
+    const std::vector<std::string> sections = {"NAME",        "SYNOPSIS", "DESCRIPTION", "OPTIONS",
+                                               "EXIT STATUS", "ENVIRONMENT", "FILES",   "EXAMPLES",
+                                               "NOTES",       "DOS PROGRAMS", "SEE ALSO"};
+    for (std::string page : {"clockpush", "logsift"}) {
+        SCOPED_TRACE(page);
+        support::RunOptions options;
+        options.env = {{"MANWIDTH", "80"}, {"MANPAGER", "cat"}, {"PAGER", "cat"}, {"LC_ALL", "C"}};
+        support::RunResult r =
+            support::run("man", {"--warnings", "-l", root + "/usr/share/man/man1/" + page + ".1.gz"}, options);
+        EXPECT_EQ(r.code, 0) << packages::said(r);
+        EXPECT_EQ(r.err, "");
+        std::vector<std::string> lines = packages::lines(r.out);
+        for (const std::string& section : sections)
+            EXPECT_NE(std::find(lines.begin(), lines.end(), section), lines.end()) << section << "\n" << r.out;
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().rfind("netclock " PROJECT_VERSION " ", 0), 0u) << lines.back();
+        EXPECT_NE(r.out.find("NETSIM"), std::string::npos);
+    }
+}
+
+TEST(Deb, LintianFindsNoError) {
+    if (support::run("/bin/sh", {"-c", "command -v lintian"}).code != 0) {
+        if (support::in_ci()) FAIL() << "lintian is missing";
+        GTEST_SKIP() << "lintian is not installed";
+    }
+    // Lintian leaves files of its own in the temporary directory: give it one
+    // that goes away with the test.
+    support::RunOptions options;
+    options.env = {{"TMPDIR", support::make_temp_dir()}};
+    options.timeout_seconds = 240;
+    support::RunResult r = support::run("lintian", {"--fail-on", "error", deb}, options);
+    EXPECT_EQ(r.code, 0) << packages::said(r);
+    for (const std::string& line : packages::lines(r.out)) EXPECT_NE(line.rfind("E: ", 0), 0u) << line;
+}
+
+TEST(Install, InstallsWhatTheDebHolds) {
+    std::string root = unpacked();
+    std::string prefix = support::make_temp_dir();
+    support::RunResult r = support::run(CMAKE_EXE, {"--install", BUILD_DIR, "--prefix", prefix + "/usr"});
+    ASSERT_EQ(r.code, 0) << packages::said(r);
+    std::vector<std::string> installed = packages::files_under(prefix);
+    EXPECT_EQ(installed, packages::files_under(root));
+    for (const std::string& file : installed)
+        if (file.rfind("usr/share/", 0) == 0) EXPECT_EQ(support::read_file(prefix + "/" + file), support::read_file(root + "/" + file)) << file;
+}
+
+}  // namespace

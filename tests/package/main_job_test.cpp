@@ -1,0 +1,34 @@
+// The main-job command beside the test command's build: it builds in a
+// folder of its own, leaves the test build's configuration and the tracked
+// examples as they were, and still shows the job done.
+#include <gtest/gtest.h>
+
+#include "packages.h"
+#include "support.h"
+
+namespace {
+
+TEST(MainJob, RunsOnACopyAndLeavesTheTestBuildAlone) {
+    const std::string cache = std::string(BUILD_DIR) + "/CMakeCache.txt";
+    const std::string cache_before = support::read_file(cache);
+    const std::vector<std::string> examples_before = packages::files_under(EXAMPLES_DIR);
+    std::vector<std::string> texts_before;
+    for (const std::string& file : examples_before) texts_before.push_back(support::read_file(std::string(EXAMPLES_DIR) + "/" + file));
+
+    support::RunOptions options;
+    options.env = {{"EXAMPLE_BUILD_DIR", support::make_temp_dir() + "/build"}, {"CMAKE_BUILD_PARALLEL_LEVEL", "2"}};
+    options.timeout_seconds = 280;
+    support::RunResult r = support::run("bash", {std::string(SOURCE_DIR) + "/scripts/run-example.sh"}, options);
+    ASSERT_EQ(r.code, 0) << packages::said(r);
+    EXPECT_NE(r.out.find("\nNetwork time changes=  3 \n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" Time Change Successful"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nsets = 1\n"), std::string::npos) << r.out;
+
+    EXPECT_TRUE(support::read_file(cache) == cache_before) << "the main job changed " << cache;
+    EXPECT_EQ(packages::files_under(EXAMPLES_DIR), examples_before);  // no lock file or copy left there
+    for (size_t i = 0; i < examples_before.size(); ++i)
+        EXPECT_EQ(support::read_file(std::string(EXAMPLES_DIR) + "/" + examples_before[i]), texts_before[i])
+            << examples_before[i];
+}
+
+}  // namespace
