@@ -90,8 +90,8 @@ void take_clock(Workstation& ws, const NetsimHost& host, const DosRequest& in) {
     c.second = sent[5];
 
     if (ws.clock_kind == server_clock_running) {
-        // Wraps like the clock itself: right for every moment up to 2116.
-        ws.server_offset = static_cast<int32_t>(seconds_of(c) - seconds_of(pc_now(ws, host)));
+        // A moment further from the PC's than an offset reaches stays out.
+        if (!seconds_between(pc_now(ws, host), c, ws.server_offset)) return;
         ws.changed |= bit(key_server_offset);
         return;
     }
@@ -109,7 +109,7 @@ void take_clock(Workstation& ws, const NetsimHost& host, const DosRequest& in) {
 void answer_set_clock(Workstation& ws, const NetsimHost& host, const DosRequest& in, DosReply& out) {
     uint8_t verdict = set_verdict(ws);
     set_al(out, verdict);
-    ++ws.sets;
+    if (ws.sets != 0xFFFFFFFFu) ++ws.sets;  // the count stops at its largest, never starts again from 0
     uint32_t count = 2 + static_cast<uint32_t>(peek_word(host, in.ds, in.si));
     if (count > netsim_last_set_size) count = netsim_last_set_size;
     for (uint8_t i = 0; i < count; ++i) ws.last_set[i] = host.peek(in.ds, static_cast<uint16_t>(in.si + i));
@@ -124,8 +124,10 @@ void answer_server_clock(const Workstation& ws, const NetsimHost& host, const Do
         for (uint8_t i = 0; i < 7; ++i) bytes[i] = ws.server_clock_bytes[i];
     } else {
         PcClock c = ws.server_clock;
-        if (ws.clock_kind == server_clock_running)
-            c = clock_at(seconds_of(pc_now(ws, host)) + static_cast<uint32_t>(ws.server_offset));
+        if (ws.clock_kind == server_clock_running) {
+            c = pc_now(ws, host);
+            move_clock(c, ws.server_offset);
+        }
         const uint8_t fields[7] = {static_cast<uint8_t>(c.year % 100), c.month, c.day, c.hour,
                                    c.minute, c.second, c.weekday};
         for (uint8_t i = 0; i < 7; ++i) bytes[i] = fields[i];

@@ -74,6 +74,17 @@ TEST_F(NetsimSet, CountsAndRecordsEverySet) {
     EXPECT_EQ(ws->last_set[3], 96);
 }
 
+// The count stops at its largest value: a set beyond never makes it 0.
+TEST_F(NetsimSet, CountOfSetsStopsAtItsLargest) {
+    load("sets = 4294967294");
+    set(95, 3, 14, 9, 5, 9);
+    EXPECT_EQ(ws->sets, 4294967295u);
+    sim::Outcome o = set(95, 3, 14, 9, 5, 9);
+    EXPECT_TRUE(o.changed);  // the packet is recorded all the same
+    EXPECT_EQ(ws->sets, 4294967295u);
+    EXPECT_EQ(sim::format(*ws).find("sets = 4294967295\n"), std::string("shell = loaded\n").size());
+}
+
 // The packet is recorded as long as its length word says, within what the
 // record keeps.
 TEST_F(NetsimSet, RecordsThePacketByItsLengthWord) {
@@ -118,8 +129,6 @@ TEST_F(NetsimSet, RunningClockTakesTheOffsetThatReadsTheSentTime) {
         {"", {1999, 12, 31, 5, 23, 59, 59, 0}, {0, 1, 1, 0, 0, 0}, 1},
         // A frozen PC clock is the moment of the set.
         {"pc_clock = 2000-01-01 00:00:10.00", host_1995, {0, 1, 1, 0, 0, 0}, -10},
-        // Far apart: the count wraps as the clock does and still reads back.
-        {"", {2099, 12, 31, 4, 23, 59, 59, 0}, {80, 1, 1, 0, 0, 0}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -133,6 +142,18 @@ TEST_F(NetsimSet, RunningClockTakesTheOffsetThatReadsTheSentTime) {
         Bytes clock = server_clock();
         EXPECT_EQ(Bytes(clock.begin(), clock.begin() + 6), c.sent);
     }
+}
+
+// A sent time further from the PC's clock than an offset reaches cannot be
+// the running clock's: it stays as it was, where a count that wrapped would
+// have read another time.
+TEST_F(NetsimSet, RunningClockStaysForATimeBeyondAnyOffset) {
+    sim::machine().clock = PcClock{2099, 12, 31, 4, 23, 59, 59, 0};
+    load("server_offset = 5");
+    sim::Outcome o = set(80, 1, 1, 0, 0, 0);
+    EXPECT_EQ(o.out.ax, 0xE300);
+    EXPECT_EQ(ws->server_offset, 5);
+    EXPECT_FALSE(was_changed(key_server_offset));
 }
 
 TEST_F(NetsimSet, RunningClockGoesOnFromTheSetTime) {
