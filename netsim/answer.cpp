@@ -74,13 +74,15 @@ uint8_t set_verdict(const Workstation& ws) {
 }
 
 // The server takes the date and time of an accepted set (bytes 3-8 of the
-// packet at DS:SI). Values that make no date leave its clock as it was.
+// packet at DS:SI), its two-digit year the one within 50 years of the PC's
+// clock. Values that make no date leave its clock as it was.
 void take_clock(Workstation& ws, const NetsimHost& host, const DosRequest& in) {
     uint8_t sent[6];
     for (uint8_t i = 0; i < 6; ++i) sent[i] = host.peek(in.ds, static_cast<uint16_t>(in.si + 3 + i));
     if (sent[0] > 99) return;
+    PcClock now = pc_now(ws, host);
     PcClock c{};
-    c.year = static_cast<uint16_t>(sent[0] >= 80 ? 1900 + sent[0] : 2000 + sent[0]);
+    c.year = year_near(sent[0], now.year);
     if (!valid_date(c.year, sent[1], sent[2]) || sent[3] > 23 || sent[4] > 59 || sent[5] > 59) return;
     c.month = sent[1];
     c.day = sent[2];
@@ -90,11 +92,12 @@ void take_clock(Workstation& ws, const NetsimHost& host, const DosRequest& in) {
     c.second = sent[5];
 
     if (ws.clock_kind == server_clock_running) {
-        // A moment further from the PC's than an offset reaches stays out.
-        if (!seconds_between(pc_now(ws, host), c, ws.server_offset)) return;
+        // Within 50 years of the PC's clock the offset always reaches.
+        if (!seconds_between(now, c, ws.server_offset)) return;
         ws.changed |= bit(key_server_offset);
         return;
     }
+    if (c.year < first_year || c.year > last_year) return;  // no year that server_clock takes
     if (ws.clock_kind == server_clock_raw && given(ws, key_server_clock_bytes)) {
         // The raw bytes' line now holds the clock.
         ws.given = (ws.given & ~bit(key_server_clock_bytes)) | bit(key_server_clock);

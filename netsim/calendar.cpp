@@ -34,6 +34,11 @@ int32_t second_of_day(const PcClock& c) {
 
 }  // namespace
 
+uint16_t year_near(uint8_t yy, uint16_t year) {
+    int32_t earliest = static_cast<int32_t>(year) - 50;
+    return static_cast<uint16_t>(earliest + floor_remainder(yy - earliest, 100));
+}
+
 bool valid_date(uint16_t year, uint16_t month, uint16_t day) {
     return month >= 1 && month <= 12 && day >= 1 && day <= days_in_month(year, static_cast<uint8_t>(month));
 }

@@ -9,6 +9,11 @@
 namespace netsim {
 
 constexpr uint16_t first_year = 1980;
+constexpr uint16_t last_year = 2099;  // the last that DOS's date takes, and the file's clocks
+
+// The full year of a two-digit year yy within 50 years of year: from 50
+// years before it up to 49 after.
+uint16_t year_near(uint8_t yy, uint16_t year);
 
 bool valid_date(uint16_t year, uint16_t month, uint16_t day);
 uint8_t weekday_of(uint16_t year, uint8_t month, uint8_t day);  // 0 Sunday

@@ -165,9 +165,6 @@ bool read_dos_version(Refusal& r, Span value, Workstation& ws) {
 }
 
 // YYYY-MM-DD HH:MM:SS, and .hh when hundredths is set.
-// The years that the file's clocks may give.
-constexpr uint16_t last_year = 2099;
-
 bool read_clock(Refusal& r, Span value, bool hundredths, PcClock& out) {
     uint16_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, cents = 0;
     Span s = value;
