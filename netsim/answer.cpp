@@ -74,13 +74,15 @@ uint8_t set_verdict(const Workstation& ws) {
 }
 
 // The server takes the date and time of an accepted set (bytes 3-8 of the
-// packet at DS:SI). Values that make no date leave its clock as it was.
+// packet at DS:SI), its two-digit year the one within 50 years of the PC's
+// clock. Values that make no date leave its clock as it was.
 void take_clock(Workstation& ws, const NetsimHost& host, const DosRequest& in) {
     uint8_t sent[6];
     for (uint8_t i = 0; i < 6; ++i) sent[i] = host.peek(in.ds, static_cast<uint16_t>(in.si + 3 + i));
     if (sent[0] > 99) return;
+    PcClock now = pc_now(ws, host);
     PcClock c{};
-    c.year = static_cast<uint16_t>(sent[0] >= 80 ? 1900 + sent[0] : 2000 + sent[0]);
+    c.year = year_near(sent[0], now.year);
     if (!valid_date(c.year, sent[1], sent[2]) || sent[3] > 23 || sent[4] > 59 || sent[5] > 59) return;
     c.month = sent[1];
     c.day = sent[2];
@@ -90,11 +92,12 @@ void take_clock(Workstation& ws, const NetsimHost& host, const DosRequest& in) {
     c.second = sent[5];
 
     if (ws.clock_kind == server_clock_running) {
-        // Wraps like the clock itself: right for every moment up to 2116.
-        ws.server_offset = static_cast<int32_t>(seconds_of(c) - seconds_of(pc_now(ws, host)));
+        // Within 50 years of the PC's clock the offset always reaches.
+        if (!seconds_between(now, c, ws.server_offset)) return;
         ws.changed |= bit(key_server_offset);
         return;
     }
+    if (c.year < first_year || c.year > last_year) return;  // no year that server_clock takes
     if (ws.clock_kind == server_clock_raw && given(ws, key_server_clock_bytes)) {
         // The raw bytes' line now holds the clock.
         ws.given = (ws.given & ~bit(key_server_clock_bytes)) | bit(key_server_clock);
@@ -109,7 +112,7 @@ void take_clock(Workstation& ws, const NetsimHost& host, const DosRequest& in) {
 void answer_set_clock(Workstation& ws, const NetsimHost& host, const DosRequest& in, DosReply& out) {
     uint8_t verdict = set_verdict(ws);
     set_al(out, verdict);
-    ++ws.sets;
+    if (ws.sets != 0xFFFFFFFFu) ++ws.sets;  // the count stops at its largest, never starts again from 0
     uint32_t count = 2 + static_cast<uint32_t>(peek_word(host, in.ds, in.si));
     if (count > netsim_last_set_size) count = netsim_last_set_size;
     for (uint8_t i = 0; i < count; ++i) ws.last_set[i] = host.peek(in.ds, static_cast<uint16_t>(in.si + i));
@@ -124,8 +127,10 @@ void answer_server_clock(const Workstation& ws, const NetsimHost& host, const Do
         for (uint8_t i = 0; i < 7; ++i) bytes[i] = ws.server_clock_bytes[i];
     } else {
         PcClock c = ws.server_clock;
-        if (ws.clock_kind == server_clock_running)
-            c = clock_at(seconds_of(pc_now(ws, host)) + static_cast<uint32_t>(ws.server_offset));
+        if (ws.clock_kind == server_clock_running) {
+            c = pc_now(ws, host);
+            move_clock(c, ws.server_offset);
+        }
         const uint8_t fields[7] = {static_cast<uint8_t>(c.year % 100), c.month, c.day, c.hour,
                                    c.minute, c.second, c.weekday};
         for (uint8_t i = 0; i < 7; ++i) bytes[i] = fields[i];

@@ -165,7 +165,7 @@ bool read_dos_version(Refusal& r, Span value, Workstation& ws) {
 }
 
 // YYYY-MM-DD HH:MM:SS, and .hh when hundredths is set.
-bool read_clock(Refusal& r, Span value, bool hundredths, uint16_t last_year, PcClock& out) {
+bool read_clock(Refusal& r, Span value, bool hundredths, PcClock& out) {
     uint16_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, cents = 0;
     Span s = value;
     bool shape = take_digits(s, 4, year) && take_char(s, '-') && take_digits(s, 2, month) &&
@@ -176,11 +176,7 @@ bool read_clock(Refusal& r, Span value, bool hundredths, uint16_t last_year, PcC
     if (hundredths) shape = shape && take_char(s, '.') && take_digits(s, 2, cents);
     if (!shape || s.p != s.end)
         return refuse(r, hundredths ? "needs YYYY-MM-DD HH:MM:SS.hh" : "needs YYYY-MM-DD HH:MM:SS");
-    if (year < first_year || year > last_year) {
-        refuse(r, "needs a year from 1980 to ");
-        put_number(r.m, last_year);
-        return false;
-    }
+    if (year < first_year || year > last_year) return refuse(r, "needs a year from 1980 to 2099");
     if (!valid_date(year, month, day)) return refuse(r, "is not a date of the calendar");
     if (hour > 23 || minute > 59 || second > 59) return refuse(r, "is not a time of day");
     out.year = year;
@@ -249,7 +245,7 @@ bool read_value(Workstation& ws, NetsimKey key, Span value, Message& m) {
     Refusal r{m, key};
     switch (key) {
     case key_dos_version: return read_dos_version(r, value, ws);
-    case key_pc_clock: return read_clock(r, value, true, 2099, ws.pc_clock);
+    case key_pc_clock: return read_clock(r, value, true, ws.pc_clock);
     case key_shell: return read_choice(r, value, "loaded", "absent", ws.shell_loaded);
     case key_connection_id: return read_byte(r, value, ws.connection_id);
     case key_access_result: return read_byte(r, value, ws.access_result);
@@ -274,7 +270,7 @@ bool read_value(Workstation& ws, NetsimKey key, Span value, Message& m) {
         return read_byte(r, value, ws.set_result);
     case key_server_clock:
         ws.clock_kind = server_clock_frozen;
-        return read_clock(r, value, false, 2079, ws.server_clock);
+        return read_clock(r, value, false, ws.server_clock);
     case key_server_offset:
         ws.clock_kind = server_clock_running;
         return read_offset(r, value, ws.server_offset);

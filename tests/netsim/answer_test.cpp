@@ -290,6 +290,33 @@ TEST_F(NetsimAnswer, ServerClockAnswers) {
     }
 }
 
+// A running clock is calendar arithmetic across every offset the file
+// takes: before 1980, past 2099 (2100 is no leap year), to either end of
+// the 32-bit range, never a count that wraps.
+TEST_F(NetsimAnswer, RunningServerClockNeverWraps) {
+    struct Case {
+        const char* pc_clock;
+        const char* offset;
+        Bytes want;  // yy mm dd hh mi ss weekday
+    };
+    const Case cases[] = {
+        {"1980-01-01 00:00:00.00", "-1", {79, 12, 31, 23, 59, 59, 1}},
+        {"2099-12-31 23:59:59.00", "1", {0, 1, 1, 0, 0, 0, 5}},
+        {"2099-12-31 23:59:59.00", "5097601", {0, 3, 1, 0, 0, 0, 1}},
+        {"2099-12-31 23:59:59.00", "2147483647", {68, 1, 20, 3, 14, 6, 3}},
+        {"2099-12-31 23:59:59.00", "-2147483648", {31, 12, 13, 20, 45, 51, 6}},
+        {"1980-01-01 00:00:00.00", "-2147483648", {11, 12, 13, 20, 45, 52, 3}},
+        {"1980-01-01 00:00:00.00", "2147483647", {48, 1, 19, 3, 14, 7, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pc_clock) + " " + c.offset);
+        load(std::string("shell = loaded\npc_clock = ") + c.pc_clock + "\nserver_offset = " + c.offset);
+        Bytes got;
+        server_clock(&got);
+        EXPECT_EQ(Bytes(got.begin(), got.begin() + 7), c.want);
+    }
+}
+
 // ------------------------------------------------------------ F0h
 
 TEST_F(NetsimAnswer, ConnectionIdOnlyForAl01) {

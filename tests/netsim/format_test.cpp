@@ -175,7 +175,7 @@ TEST_F(NetsimFormat, RoundTripsAfterRequests) {
     }
 }
 
-// Far behind the PC's clock: an offset below every 32-bit count still reads back.
+// Decades behind the PC's clock: a negative offset reads back.
 TEST_F(NetsimFormat, NegativeOffsetsRoundTrip) {
     sim::machine().clock = PcClock{2099, 12, 31, 4, 23, 59, 59, 0};
     load("shell = loaded\n");

@@ -117,6 +117,11 @@ TEST(NetsimParse, GoodValues) {
              EXPECT_EQ(w.server_clock.year, 2079);
              EXPECT_EQ(w.server_clock.weekday, 0);  // a Sunday
          }},
+        {"server_clock = 2099-12-31 23:59:59",
+         [](const Workstation& w) {
+             EXPECT_EQ(w.server_clock.year, 2099);
+             EXPECT_EQ(w.server_clock.weekday, 4);  // a Thursday
+         }},
         {"server_offset = -2147483648", [](const Workstation& w) { EXPECT_EQ(w.server_offset, INT32_MIN); }},
         {"server_offset = 2147483647", [](const Workstation& w) { EXPECT_EQ(w.server_offset, INT32_MAX); }},
         {"server_offset = -0x10", [](const Workstation& w) { EXPECT_EQ(w.server_offset, -16); }},
@@ -204,7 +209,8 @@ TEST(NetsimParse, BadFilesNameLineAndFault) {
         {"pc_clock = 1995-3-14 09:05:09.00", 1, "'pc_clock' needs YYYY-MM-DD HH:MM:SS.hh"},
         {"pc_clock = 1995-03-1409:05:09.00", 1, "'pc_clock' needs YYYY-MM-DD HH:MM:SS.hh"},
         {"pc_clock = 1995-03-14 09:05:09.001", 1, "'pc_clock' needs YYYY-MM-DD HH:MM:SS.hh"},
-        {"server_clock = 2080-01-01 00:00:00", 1, "'server_clock' needs a year from 1980 to 2079"},
+        {"server_clock = 1979-12-31 23:59:59", 1, "'server_clock' needs a year from 1980 to 2099"},
+        {"server_clock = 2100-01-01 00:00:00", 1, "'server_clock' needs a year from 1980 to 2099"},
         {"server_clock = 1995-03-14 09:05:07.00", 1, "'server_clock' needs YYYY-MM-DD HH:MM:SS"},
         {"shell = yes", 1, "'shell' needs loaded or absent"},
         {"shell =", 1, "'shell' needs loaded or absent"},

@@ -32,16 +32,26 @@ protected:
     std::unique_ptr<Workstation> ws = std::make_unique<Workstation>();
 };
 
-TEST_F(NetsimSet, AcceptedSetFreezesTheSentTimeWithTheCentury) {
+// The sent two-digit year is the full year within 50 years of the PC's
+// clock: from 50 years before its year up to 49 after.
+TEST_F(NetsimSet, AcceptedSetFreezesTheSentTimeWithinFiftyYearsOfThePc) {
     struct Case {
+        uint16_t pc_year;
         uint8_t yy;
         uint16_t year;
         uint8_t weekday;  // of the 14th of March of that year
     };
-    const Case cases[] = {{95, 1995, 2}, {80, 1980, 5}, {99, 1999, 0}, {0, 2000, 2}, {5, 2005, 1}, {79, 2079, 2}};
+    const Case cases[] = {
+        {1995, 95, 1995, 2}, {1995, 80, 1980, 5}, {1995, 99, 1999, 0}, {1995, 0, 2000, 2},
+        {1995, 5, 2005, 1},  {2030, 79, 2079, 2}, {1980, 80, 1980, 5}, {1980, 29, 2029, 3},
+        {1999, 48, 2048, 6}, {2000, 49, 2049, 0}, {2000, 99, 1999, 0}, {2026, 99, 1999, 0},
+        {2049, 98, 2098, 5}, {2049, 99, 1999, 0}, {2050, 99, 2099, 6}, {2050, 0, 2000, 2},
+        {2079, 29, 2029, 3}, {2080, 30, 2030, 4}, {2085, 85, 2085, 3}, {2099, 49, 2049, 0},
+        {2099, 99, 2099, 6},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.yy);
-        load("server_clock = 1990-01-01 00:00:00");
+        SCOPED_TRACE(std::to_string(c.pc_year) + " " + std::to_string(c.yy));
+        load("pc_clock = " + std::to_string(c.pc_year) + "-06-01 12:00:00.00\nserver_clock = 1990-01-01 00:00:00");
         sim::Outcome o = set(c.yy, 3, 14, 9, 5, 9);
         EXPECT_EQ(o.out.ax, 0xE300);
         EXPECT_TRUE(o.changed);
@@ -54,6 +64,24 @@ TEST_F(NetsimSet, AcceptedSetFreezesTheSentTimeWithTheCentury) {
         EXPECT_EQ(ws->server_clock.second, 9);
         EXPECT_EQ(server_clock(), (Bytes{c.yy, 3, 14, 9, 5, 9, c.weekday}));
         EXPECT_TRUE(was_changed(key_server_clock));
+    }
+}
+
+// A year that the window puts before 1980 or after 2099 is none that the
+// file's server_clock holds: the frozen clock stays, the set still counts.
+TEST_F(NetsimSet, FrozenClockStaysForAYearOutsideTheFile) {
+    struct Case {
+        uint16_t pc_year;
+        uint8_t yy;
+    } cases[] = {{1980, 30}, {1999, 49}, {2000, 50}, {2079, 28}, {2080, 29}, {2099, 48}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pc_year) + " " + std::to_string(c.yy));
+        load("pc_clock = " + std::to_string(c.pc_year) + "-06-01 12:00:00.00\nserver_clock = 1990-01-01 00:00:00");
+        sim::Outcome o = set(c.yy, 3, 14, 9, 5, 9);
+        EXPECT_EQ(o.out.ax, 0xE300);
+        EXPECT_EQ(ws->sets, 1u);
+        EXPECT_EQ(ws->server_clock.year, 1990);
+        EXPECT_FALSE(was_changed(key_server_clock));
     }
 }
 
@@ -72,6 +100,17 @@ TEST_F(NetsimSet, CountsAndRecordsEverySet) {
     set(96, 1, 2, 3, 4, 5);
     EXPECT_EQ(ws->sets, 43u);
     EXPECT_EQ(ws->last_set[3], 96);
+}
+
+// The count stops at its largest value: a set beyond never makes it 0.
+TEST_F(NetsimSet, CountOfSetsStopsAtItsLargest) {
+    load("sets = 4294967294");
+    set(95, 3, 14, 9, 5, 9);
+    EXPECT_EQ(ws->sets, 4294967295u);
+    sim::Outcome o = set(95, 3, 14, 9, 5, 9);
+    EXPECT_TRUE(o.changed);  // the packet is recorded all the same
+    EXPECT_EQ(ws->sets, 4294967295u);
+    EXPECT_EQ(sim::format(*ws).find("sets = 4294967295\n"), std::string("shell = loaded\n").size());
 }
 
 // The packet is recorded as long as its length word says, within what the
@@ -100,7 +139,7 @@ TEST_F(NetsimSet, RawClockBytesBecomeAServerClock) {
     set(95, 3, 14, 9, 5, 9);
     EXPECT_EQ(ws->clock_kind, server_clock_frozen);
     EXPECT_EQ(server_clock(), (Bytes{95, 3, 14, 9, 5, 9, 2}));
-    EXPECT_EQ(sim::machine().clock_reads, 0);  // frozen: the PC's clock plays no part
+    EXPECT_EQ(sim::machine().clock_reads, 1);  // frozen: the PC's clock gives the century, nothing else
 }
 
 TEST_F(NetsimSet, RunningClockTakesTheOffsetThatReadsTheSentTime) {
@@ -118,8 +157,9 @@ TEST_F(NetsimSet, RunningClockTakesTheOffsetThatReadsTheSentTime) {
         {"", {1999, 12, 31, 5, 23, 59, 59, 0}, {0, 1, 1, 0, 0, 0}, 1},
         // A frozen PC clock is the moment of the set.
         {"pc_clock = 2000-01-01 00:00:10.00", host_1995, {0, 1, 1, 0, 0, 0}, -10},
-        // Far apart: the count wraps as the clock does and still reads back.
-        {"", {2099, 12, 31, 4, 23, 59, 59, 0}, {80, 1, 1, 0, 0, 0}, 0},
+        // The sent year within 50 years of the PC's, as for a frozen clock.
+        {"pc_clock = 2099-12-31 23:59:59.00", host_1995, {80, 1, 1, 0, 0, 0}, -631151999},
+        {"pc_clock = 1990-06-01 12:00:00.00", host_1995, {50, 1, 1, 0, 0, 0}, -1275393600},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
