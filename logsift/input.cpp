@@ -1,5 +1,6 @@
 #include "input.h"
 
+#include "compiler.h"
 #include "dos.h"
 #include "errors.h"
 #include "runs.h"
@@ -72,7 +73,7 @@ InputFile& open_file(uint8_t channel) {
 
 // Reads the next block when every byte of the buffer has been handed out;
 // false at the physical end of the file.
-__attribute__((noinline)) bool fill_buffer(InputFile& f) {
+NEVER_INLINE bool fill_buffer(InputFile& f) {
     save_from_input_block();
     DosRequest in{};
     DosReply out;
@@ -167,7 +168,7 @@ namespace {
 
 // The line at position by the rules, a byte at a time where they look at
 // one; the block is read again as often as the line needs.
-__attribute__((noinline)) Text read_line_across(InputFile& f) {
+NEVER_INLINE Text read_line_across(InputFile& f) {
     if (next_byte(f) == no_byte) raise_error(error_past_end, place_input);
     begin_line();
     for (;;) {
@@ -218,7 +219,7 @@ Text read_line(uint8_t channel) {
             // A branch, not arithmetic, on the LF: the next line's scan then
             // need not wait for the byte to be loaded.
             uint16_t after_cr = static_cast<uint16_t>(f.position + run + 1);
-            if (__builtin_expect(text[run + 1] == line_feed, 1)) f.position = static_cast<uint16_t>(after_cr + 1);
+            if (LIKELY(text[run + 1] == line_feed)) f.position = static_cast<uint16_t>(after_cr + 1);
             else f.position = after_cr;
             return whole_line(text, run);
         }
@@ -249,7 +250,7 @@ void pass_lines(uint8_t channel, Text lead) {
         // A branch on the LF, as in read_line: the next line's scan need not
         // wait for the byte.
         uint16_t after = static_cast<uint16_t>(position + run + 1);
-        if (__builtin_expect(text[run + 1] == line_feed, 1)) ++after;
+        if (LIKELY(text[run + 1] == line_feed)) ++after;
         // The end test must find a byte other than Ctrl-Z without a read.
         if (after == fill || (buffer[after] == end_of_file_mark && !f.device)) break;
         position = after;
