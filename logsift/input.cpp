@@ -4,6 +4,7 @@
 #include "dos.h"
 #include "errors.h"
 #include "runs.h"
+#include "sizes.h"
 
 namespace {
 

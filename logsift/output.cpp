@@ -2,6 +2,7 @@
 
 #include "dos.h"
 #include "input.h"
+#include "sizes.h"
 
 namespace {
 

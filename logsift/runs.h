@@ -67,5 +67,5 @@ inline uint16_t text_run_length(const uint8_t* bytes, uint16_t count) {
 }
 
 inline uint16_t text_run_length(const uint8_t* bytes, uint16_t count) {
-    return text_run_length<scan_word>(bytes, count);
+    return text_run_length<machine_word>(bytes, count);
 }

@@ -1,7 +1,7 @@
 #include "text.h"
 
 #include "errors.h"
-#include "platform_limits.h"
+#include "sizes.h"
 
 namespace {
 

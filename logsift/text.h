@@ -3,15 +3,14 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "sizes.h"
+
 // A counted string of bytes; any byte value may occur. Texts are equal only
 // byte for byte.
 struct Text {
     const uint8_t* bytes;
     uint16_t length;
 };
-
-constexpr uint16_t text_max_length = 32767;
-constexpr uint16_t line_max_length = 32766;  // read_line raises 5 beyond this
 
 template <size_t N>
 inline Text literal(const char (&chars)[N]) {
