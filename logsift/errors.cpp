@@ -1,22 +1,11 @@
 #include "errors.h"
 
 #include "dos.h"
+#include "dos_codes.h"
 #include "output.h"
 #include "run.h"
 
 namespace {
-
-// INT 24h error codes (DI's low byte).
-enum : uint8_t {
-    critical_write_protected = 0x00,
-    critical_unknown_unit = 0x01,
-    critical_not_ready = 0x02,
-    critical_unknown_media = 0x07,
-    critical_out_of_paper = 0x09,
-    critical_write_fault = 0x0A,
-    critical_sharing_violation = 0x0D,
-    critical_lock_violation = 0x0E,
-};
 
 void (*trap_routine)();
 bool in_trap;  // set when the trap is entered; an error then is not trapped

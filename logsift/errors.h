@@ -28,14 +28,6 @@ enum ErrorPlace : uint8_t {
     place_output,  // standard output
 };
 
-// The DOS codes that decide an error number.
-enum : uint16_t {
-    dos_path_not_found = 3,
-    dos_access_denied = 5,
-    dos_sharing_violation = 0x20,  // extended error (function 59h)
-    dos_lock_violation = 0x21,
-};
-
 void clear_errors();  // no trap, nothing raised
 
 // From now on an error hands control to trap, which must end the run.

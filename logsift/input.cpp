@@ -1,25 +1,13 @@
 #include "input.h"
 
 #include "compiler.h"
-#include "dos.h"
 #include "errors.h"
+#include "request.h"
 #include "runs.h"
 #include "sizes.h"
 
 namespace {
 
-enum : uint8_t {
-    dos_open = 0x3D,            // open DS:DX, AL access code; handle in AX
-    dos_close = 0x3E,           // close handle BX
-    dos_read = 0x3F,            // CX bytes from handle BX to DS:DX; count in AX
-    dos_ioctl = 0x44,           // AL 00h get, 01h set device information (DX)
-    dos_extended_error = 0x59,  // BX 0; the extended error code in AX
-};
-enum : uint16_t {
-    open_read_only = 0x00,  // access code 0: read only, no sharing bits
-    device_bit = 0x0080,
-    raw_mode_bit = 0x0020,
-};
 enum : uint8_t {
     nul = 0x00,
     line_feed = 0x0A,
@@ -44,19 +32,9 @@ struct InputFile {
 InputFile file;
 Text name_opened;
 
-DosReply request(uint8_t function, uint8_t al, uint16_t bx) {
-    DosRequest in{};
-    DosReply out;
-    in.ah = function;
-    in.al = al;
-    in.bx = bx;
-    dos_int21(in, out);
-    return out;
-}
-
 // Access denied: the extended error tells a sharing or lock violation apart.
 uint8_t denied_error() {
-    uint16_t code = request(dos_extended_error, 0, 0).ax;
+    uint16_t code = dos_request(dos_extended_error, 0, 0, 0, 0).ax;
     return (code == dos_sharing_violation || code == dos_lock_violation) ? error_sharing
                                                                         : error_access_denied;
 }
@@ -76,14 +54,7 @@ InputFile& open_file(uint8_t channel) {
 // false at the physical end of the file.
 NEVER_INLINE bool fill_buffer(InputFile& f) {
     save_from_input_block();
-    DosRequest in{};
-    DosReply out;
-    in.ah = dos_read;
-    in.bx = f.handle;
-    in.cx = f.block_size;
-    in.ds = data_segment();
-    in.dx = buffer_offset(f.buffer, f.block_size);
-    dos_int21(in, out);
+    DosReply out = dos_request(dos_read, 0, f.handle, f.block_size, f.buffer, f.block_size);
     if (out.carry) {
         raise_critical_error(place_input);
         raise_error(f.device ? uint8_t{error_device_io} : denied_error(), place_input);
@@ -134,13 +105,7 @@ void open_for_input(Text name, uint8_t channel) {
     for (uint16_t i = 0; i < length; ++i) path[i] = static_cast<char>(name.bytes[i]);
     path[length] = 0;
 
-    DosRequest in{};
-    DosReply out;
-    in.ah = dos_open;
-    in.al = open_read_only;
-    in.ds = data_segment();
-    in.dx = buffer_offset(path, static_cast<uint16_t>(length + 1));
-    dos_int21(in, out);
+    DosReply out = dos_request(dos_open, open_read_only, 0, 0, path, static_cast<uint16_t>(length + 1));
     if (out.carry) {
         raise_critical_error(place_input);
         raise_error(open_error(out.ax), place_input);
@@ -149,15 +114,11 @@ void open_for_input(Text name, uint8_t channel) {
     file.channel = channel;
     file.mode = input_mode;
     file.handle = out.ax;
-    DosReply info = request(dos_ioctl, 0x00, file.handle);
-    file.device = !info.carry && (info.dx & device_bit);
+    DosReply info = dos_request(dos_ioctl, ioctl_get_device_info, file.handle, 0, 0);
+    file.device = !info.carry && (info.dx & device_is_character);
     if (file.device) {
-        DosRequest raw{};
-        raw.ah = dos_ioctl;
-        raw.al = 0x01;
-        raw.bx = file.handle;
-        raw.dx = static_cast<uint16_t>((info.dx & 0x00FF) | raw_mode_bit);  // DH must be 0
-        dos_int21(raw, out);
+        uint16_t raw = static_cast<uint16_t>((info.dx & 0x00FF) | device_raw_mode);  // DH must be 0
+        dos_request(dos_ioctl, ioctl_set_device_info, file.handle, 0, raw);
     }
     file.block_size = file.device ? 1 : input_block_size;
     file.fill = 0;
@@ -271,7 +232,7 @@ bool at_end(uint8_t channel) {
 void close_files() {
     if (file.mode != input_mode) return;
     file.mode = 0;
-    request(dos_close, 0, file.handle);
+    dos_request(dos_close, 0, file.handle, 0, 0);
 }
 
 Text input_file_name() { return name_opened; }

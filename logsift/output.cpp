@@ -2,21 +2,10 @@
 
 #include "dos.h"
 #include "input.h"
+#include "request.h"
 #include "sizes.h"
 
 namespace {
-
-enum : uint8_t {
-    dos_character_output = 0x02,  // DL to the console: the bell
-    dos_write = 0x40,             // CX bytes from DS:DX to handle BX
-    dos_ioctl = 0x44,             // AL 00h: device information of handle BX in DX
-};
-enum : uint16_t {
-    standard_output = 1,
-    standard_error = 2,
-    device_bit = 0x0080,    // device information: a character device
-    console_bits = 0x0003,  // ... that is console input or output
-};
 
 enum : uint8_t {
     bell = 0x07,
@@ -58,16 +47,8 @@ void write_pending() {
     if (pending_count == 0) return;
     uint16_t count = pending_count;
     pending_count = 0;  // a critical error below ends the run, which writes again
-    DosRequest in{};
-    DosReply out;
-    in.ah = dos_write;
-    in.bx = standard_output;
-    in.cx = count;
-    in.ds = data_segment();
-    in.dx = buffer_offset(pending, count);
-    dos_int21(in, out);
     // The count is not looked at: output lost to a full disk is no error.
-    if (out.carry) raise_critical_error(place_output);
+    if (dos_request(dos_write, 0, standard_output, count, pending, count).carry) raise_critical_error(place_output);
 }
 
 void write_raw(uint8_t byte) {
@@ -107,14 +88,7 @@ void show(uint8_t byte) {
 
 void write_to_screen(uint8_t byte) {
     switch (byte) {
-    case bell: {
-        DosRequest in{};
-        DosReply out;
-        in.ah = dos_character_output;
-        in.dx = bell;
-        dos_int21(in, out);
-        return;
-    }
+    case bell: dos_request(dos_character_output, 0, 0, 0, bell); return;
     case tab: {
         uint16_t stop = next_tab_stop(col);
         col = static_cast<uint8_t>(stop < width ? stop : width);
@@ -188,13 +162,9 @@ struct Line {
 
 void choose_route() {
     pending_count = 0;
-    DosRequest in{};
-    DosReply out;
-    in.ah = dos_ioctl;
-    in.al = 0x00;
-    in.bx = standard_output;
-    dos_int21(in, out);
-    bool console = !out.carry && (out.dx & device_bit) && (out.dx & console_bits);
+    DosReply info = dos_request(dos_ioctl, ioctl_get_device_info, standard_output, 0, 0);
+    bool console = !info.carry && (info.dx & device_is_character) &&
+                   (info.dx & (device_console_input | device_console_output));
     route = console ? route_screen : route_standard_output;
 
     uint8_t cols;
@@ -251,13 +221,6 @@ void report_error(uint16_t number, ErrorPlace place) {
     line.put(')');
     for (uint16_t i = 0; i < line_end_length; ++i) line.put(line_end[i]);
 
-    DosRequest in{};
-    DosReply out;
-    in.ah = dos_write;
-    in.bx = standard_error;
-    in.cx = line.length;
-    in.ds = data_segment();
-    in.dx = buffer_offset(line.bytes, line.length);
-    dos_int21(in, out);  // nothing is left to tell a failure to
+    dos_request(dos_write, 0, standard_error, line.length, line.bytes, line.length);  // nothing is left to tell a failure to
     take_critical_error();
 }

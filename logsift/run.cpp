@@ -1,29 +1,14 @@
 #include "run.h"
 
-#include "dos.h"
 #include "errors.h"
 #include "input.h"
 #include "output.h"
+#include "request.h"
 #include "text.h"
 
 namespace {
 
-enum : uint8_t {
-    dos_break_state = 0x33,  // AL 00h get in DL, 01h set from DL
-    dos_exit = 0x4C,         // end the process with AL
-};
-
 uint8_t saved_break_state;
-
-DosReply break_state(uint8_t al, uint8_t dl) {
-    DosRequest in{};
-    DosReply out;
-    in.ah = dos_break_state;
-    in.al = al;
-    in.dx = dl;
-    dos_int21(in, out);
-    return out;
-}
 
 }  // namespace
 
@@ -32,21 +17,17 @@ void start_run() {
     clear_storage();
     forget_files();
     choose_route();
-    saved_break_state = low_byte(break_state(0x00, 0).dx);
-    break_state(0x01, 0);  // no Ctrl-Break check at every DOS request
+    saved_break_state = low_byte(dos_request(dos_break_state, break_state_get, 0, 0, 0).dx);
+    dos_request(dos_break_state, break_state_set, 0, 0, 0);  // no Ctrl-Break check at every DOS request
     take_over_vectors();
 }
 
 void end_run(uint8_t exit_code) {
     flush_output();
     close_files();
-    break_state(0x01, saved_break_state);
+    dos_request(dos_break_state, break_state_set, 0, 0, saved_break_state);
     give_back_vectors();
-    DosRequest in{};
-    DosReply out;
-    in.ah = dos_exit;
-    in.al = exit_code;
-    dos_int21(in, out);
+    dos_request(dos_exit, exit_code, 0, 0, 0);
     for (;;) {
     }
 }
