@@ -20,6 +20,7 @@
 
 #include "errors.h"
 #include "fake_dos.h"
+#include "file.h"
 #include "input.h"
 #include "run.h"
 #include "text.h"
@@ -151,8 +152,7 @@ Outcome run_program(const Script& s) {
     position = 0;
     fake::reset();
     fake::set_handler(answer);
-    clear_errors();
-    clear_storage();
+    clear_errors(record_error);
     forget_files();
     set_error_trap(record_error);
     fake::run_program([&] {

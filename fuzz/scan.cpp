@@ -8,7 +8,10 @@
 //
 // Input layout:
 //   byte 0   how many times the rest is repeated (low 4 bits, plus 1), so
-//            that lines fall across the blocks at every offset
+//            that lines fall across the blocks at every offset; bit 4: the
+//            log comes after nearly 64 KiB of short lines (bits 5-7 tell how
+//            many), so that the reader runs out of room inside it and moves
+//            the kept line and the line being read
 //   byte 1   how many bytes each read hands out at most (0: all it asks)
 //   rest     the log
 #include <cstdint>
@@ -93,7 +96,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     read_limit = data[1];
     std::string piece(reinterpret_cast<const char*>(data + 2), size - 2);
     log_bytes.clear();
-    for (size_t i = 0; i < repeats && log_bytes.size() + piece.size() <= longest_log; ++i) log_bytes += piece;
+    if (data[0] & 0x10) {
+        size_t filler = 63488 + (data[0] >> 5) * 256;
+        while (log_bytes.size() < filler) log_bytes += "a short line\r\n";
+    }
+    const size_t longest = log_bytes.size() + longest_log;
+    for (size_t i = 0; i < repeats && log_bytes.size() + piece.size() <= longest; ++i) log_bytes += piece;
     position = 0;
     out.clear();
     fake::reset();

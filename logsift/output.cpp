@@ -1,7 +1,7 @@
 #include "output.h"
 
 #include "dos.h"
-#include "input.h"
+#include "errors.h"
 #include "request.h"
 #include "sizes.h"
 
@@ -133,31 +133,6 @@ void fit_item(uint16_t length) {
     if (length >= long_item || length > room) write_line_end();
 }
 
-// --- the error line
-
-struct Line {
-    char bytes[160];
-    uint16_t length;
-    void put(char c) {
-        if (length < sizeof bytes) bytes[length++] = c;
-    }
-    void put_text(const char* s) {
-        while (*s) put(*s++);
-    }
-    void put_text(Text t) {
-        for (uint16_t i = 0; i < t.length; ++i) put(static_cast<char>(t.bytes[i]));
-    }
-    void put_number(uint16_t n) {
-        char digits[5];
-        int count = 0;
-        do {
-            digits[count++] = static_cast<char>('0' + n % 10);
-            n /= 10;
-        } while (n);
-        while (count) put(digits[--count]);
-    }
-};
-
 }  // namespace
 
 void choose_route() {
@@ -204,23 +179,3 @@ void print_number(Single value) {
 }
 
 void flush_output() { write_pending(); }
-
-void report_error(uint16_t number, ErrorPlace place) {
-    flush_output();  // what was printed comes before the error line
-    static Line line;
-    line.length = 0;
-    Text name = place == place_output ? literal("standard output") : input_file_name();
-    line.put_text("logsift: ");
-    if (name.length) {
-        line.put_text(name);
-        line.put_text(": ");
-    }
-    line.put_text(error_words(number));
-    line.put_text(" (error ");
-    line.put_number(number);
-    line.put(')');
-    for (uint16_t i = 0; i < line_end_length; ++i) line.put(line_end[i]);
-
-    dos_request(dos_write, 0, standard_error, line.length, line.bytes, line.length);  // nothing is left to tell a failure to
-    take_critical_error();
-}

@@ -1,9 +1,7 @@
-// Printing: the output route, the item-fit rule, texts and numbers, and the
-// line on standard error that tells a failed run.
+// Printing: the output route, the item-fit rule, texts and numbers.
 #pragma once
 #include <stdint.h>
 
-#include "errors.h"
 #include "single.h"
 #include "text.h"
 
@@ -27,7 +25,3 @@ void print_number(Single value);
 
 // Writes the bytes for standard output that still wait for a request.
 void flush_output();
-
-// "logsift: NAME: WHAT (error N)" on standard error, NAME being the input
-// file or standard output.
-void report_error(uint16_t number, ErrorPlace place);

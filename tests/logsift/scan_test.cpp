@@ -193,9 +193,9 @@ TEST(Scan, LinesTakenAheadOfAMatch) {
 }
 
 TEST(Scan, AgreesWithThePlainModelOnMixedLogs) {
-    for (uint32_t seed = 1; seed <= 4; ++seed) {
+    for (uint32_t seed = 1; seed <= 5; ++seed) {
         machine::Setup setup;
-        setup.log.bytes = scan_model::mixed_log(seed, 40000);
+        setup.log.bytes = scan_model::mixed_log(seed, seed == 5 ? 300000 : 40000);  // 5: past the reader's room, often
         if (seed == 4) setup.log.bytes += "\x1a" "1.1.110 after the end mark\r\n";
         EXPECT_EQ(run_logsift(setup), 0) << seed;
         EXPECT_EQ(machine::state().out, header + scan_model::scan_output(setup.log.bytes, "\r\n")) << seed;
