@@ -6,8 +6,10 @@
 // A step kept out of the caller, so that the caller's common path stays short.
 #define NEVER_INLINE __attribute__((noinline))
 
-// The condition is nearly always true: its code is laid out as the straight path.
-#define LIKELY(condition) __builtin_expect(!!(condition), 1)
+// The condition is nearly always true: its code is the straight path, and
+// it stays a jump, never a conditional move or an add of its value, so
+// that what follows need not wait for the bytes it tests.
+#define LIKELY(condition) __builtin_expect_with_probability(!!(condition), 1, 0.999)
 
 // The number of the lowest set bit; word must not be 0.
 inline uint16_t lowest_set_bit(uint32_t word) { return static_cast<uint16_t>(__builtin_ctz(word)); }
