@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "dos_codes.h"
 #include "fake_dos.h"
 #include "platform_limits.h"
 #include "scan_model.h"
@@ -40,27 +41,27 @@ void fail(const char* what) {
 
 void answer(const DosRequest& in, DosReply& out_regs) {
     switch (in.ah) {
-    case 0x2A:  // Tuesday 14 March 1995
+    case dos_get_date:  // Tuesday 14 March 1995
         out_regs.cx = 1995;
         out_regs.dx = make_word(3, 14);
         out_regs.ax = make_word(in.ah, 2);
         return;
-    case 0x2C:
+    case dos_get_time:
         out_regs.cx = make_word(9, 5);
         out_regs.dx = make_word(9, 0);
         return;
-    case 0x33:
-        if (in.al == 0x00) out_regs.dx = 1;
+    case dos_break_state:
+        if (in.al == break_state_get) out_regs.dx = 1;
         return;
-    case 0x44:
-        if (in.al == 0x00) out_regs.dx = 0x0002;  // standard output and the log: disk files
+    case dos_ioctl:
+        if (in.al == ioctl_get_device_info) out_regs.dx = 0x0002;  // standard output and the log: disk files
         return;
-    case 0x3D:
+    case dos_open:
         out_regs.ax = log_handle;
         return;
-    case 0x3E:
+    case dos_close:
         return;
-    case 0x3F: {
+    case dos_read: {
         if (in.bx != log_handle) fail("a read of another handle");
         uint16_t n = in.cx;
         if (read_limit && n > read_limit) n = read_limit;
@@ -72,7 +73,7 @@ void answer(const DosRequest& in, DosReply& out_regs) {
         out_regs.ax = n;
         return;
     }
-    case 0x40: {
+    case dos_write: {
         const uint8_t* bytes = fake::memory(in.ds, in.dx, in.cx);
         if (!bytes && in.cx) fail("a write from a buffer smaller than its count");
         if (in.bx == 1) out.append(reinterpret_cast<const char*>(bytes), in.cx);
