@@ -18,8 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "dos_codes.h"
 #include "errors.h"
 #include "fake_dos.h"
+#include "file.h"
 #include "input.h"
 #include "run.h"
 #include "text.h"
@@ -93,26 +95,26 @@ size_t position;  // how far the file has been handed out
 void answer(const DosRequest& in, DosReply& out) {
     const Script& s = *current;
     switch (in.ah) {
-    case 0x33:  // Ctrl-Break state, at the end of the run
-    case 0x3E:  // close
-    case 0x68:  // commit of standard output, at the end of the run
+    case dos_break_state:  // at the end of the run
+    case dos_close:
+    case dos_commit_file:  // of standard output, at the end of the run
         return;
-    case 0x3D:
+    case dos_open:
         out.ax = log_handle;
         return;
-    case 0x44:
+    case dos_ioctl:
         check(in.bx == log_handle, "device information asked of another handle");
-        if (in.al == 0x00) out.dx = s.device ? 0x80C0 : 0x0002;
+        if (in.al == ioctl_get_device_info) out.dx = s.device ? 0x80C0 : 0x0002;
         return;
-    case 0x59:
+    case dos_extended_error:
         out.ax = s.extended_error;
         return;
-    case 0x3F: {
+    case dos_read: {
         check(in.bx == log_handle, "a read of another handle");
         size_t number = seen->reads.size();
         seen->reads.push_back(in.cx);
         if (s.failing && number == s.failing_read) {
-            out.ax = 5;
+            out.ax = dos_access_denied;
             out.carry = 1;
             return;
         }
@@ -152,8 +154,7 @@ Outcome run_program(const Script& s) {
     position = 0;
     fake::reset();
     fake::set_handler(answer);
-    clear_errors();
-    clear_storage();
+    clear_errors(record_error);
     forget_files();
     set_error_trap(record_error);
     fake::run_program([&] {

@@ -8,7 +8,10 @@
 //
 // Input layout:
 //   byte 0   how many times the rest is repeated (low 4 bits, plus 1), so
-//            that lines fall across the blocks at every offset
+//            that lines fall across the blocks at every offset; bit 4: the
+//            log comes after nearly 64 KiB of short lines (bits 5-7 tell how
+//            many), so that the reader runs out of room inside it and moves
+//            the kept line and the line being read
 //   byte 1   how many bytes each read hands out at most (0: all it asks)
 //   rest     the log
 #include <cstdint>
@@ -16,6 +19,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "dos_codes.h"
 #include "fake_dos.h"
 #include "platform_limits.h"
 #include "scan_model.h"
@@ -37,27 +41,27 @@ void fail(const char* what) {
 
 void answer(const DosRequest& in, DosReply& out_regs) {
     switch (in.ah) {
-    case 0x2A:  // Tuesday 14 March 1995
+    case dos_get_date:  // Tuesday 14 March 1995
         out_regs.cx = 1995;
         out_regs.dx = make_word(3, 14);
         out_regs.ax = make_word(in.ah, 2);
         return;
-    case 0x2C:
+    case dos_get_time:
         out_regs.cx = make_word(9, 5);
         out_regs.dx = make_word(9, 0);
         return;
-    case 0x33:
-        if (in.al == 0x00) out_regs.dx = 1;
+    case dos_break_state:
+        if (in.al == break_state_get) out_regs.dx = 1;
         return;
-    case 0x44:
-        if (in.al == 0x00) out_regs.dx = 0x0002;  // standard output and the log: disk files
+    case dos_ioctl:
+        if (in.al == ioctl_get_device_info) out_regs.dx = 0x0002;  // standard output and the log: disk files
         return;
-    case 0x3D:
+    case dos_open:
         out_regs.ax = log_handle;
         return;
-    case 0x3E:
+    case dos_close:
         return;
-    case 0x3F: {
+    case dos_read: {
         if (in.bx != log_handle) fail("a read of another handle");
         uint16_t n = in.cx;
         if (read_limit && n > read_limit) n = read_limit;
@@ -69,14 +73,14 @@ void answer(const DosRequest& in, DosReply& out_regs) {
         out_regs.ax = n;
         return;
     }
-    case 0x40: {
+    case dos_write: {
         const uint8_t* bytes = fake::memory(in.ds, in.dx, in.cx);
         if (!bytes && in.cx) fail("a write from a buffer smaller than its count");
         if (in.bx == 1) out.append(reinterpret_cast<const char*>(bytes), in.cx);
         out_regs.ax = in.cx;
         return;
     }
-    case 0x68:  // the commit of standard output at the end
+    case dos_commit_file:  // the commit of standard output at the end
         return;
     default:
         fail("an unexpected DOS function");
@@ -95,7 +99,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     read_limit = data[1];
     std::string piece(reinterpret_cast<const char*>(data + 2), size - 2);
     log_bytes.clear();
-    for (size_t i = 0; i < repeats && log_bytes.size() + piece.size() <= longest_log; ++i) log_bytes += piece;
+    if (data[0] & 0x10) {
+        size_t filler = 63488 + (data[0] >> 5) * 256;
+        while (log_bytes.size() < filler) log_bytes += "a short line\r\n";
+    }
+    const size_t longest = log_bytes.size() + longest_log;
+    for (size_t i = 0; i < repeats && log_bytes.size() + piece.size() <= longest; ++i) log_bytes += piece;
     position = 0;
     out.clear();
     fake::reset();

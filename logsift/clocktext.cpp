@@ -1,21 +1,8 @@
 #include "clocktext.h"
 
-#include "dos.h"
+#include "request.h"
 
 namespace {
-
-enum : uint8_t {
-    dos_get_date = 0x2A,  // CX year, DH month, DL day
-    dos_get_time = 0x2C,  // CH hour, CL minute, DH second, DL hundredths
-};
-
-DosReply ask(uint8_t function) {
-    DosRequest in{};
-    DosReply out;
-    in.ah = function;
-    dos_int21(in, out);
-    return out;
-}
 
 void put_two_digits(uint8_t* at, uint8_t value) {
     at[0] = static_cast<uint8_t>('0' + value / 10 % 10);
@@ -28,7 +15,7 @@ uint8_t time_bytes[8];
 }  // namespace
 
 Text date_text() {
-    DosReply r = ask(dos_get_date);
+    DosReply r = dos_request(dos_get_date, 0, 0, 0, 0);
     uint16_t year = r.cx;
     put_two_digits(date_bytes, high_byte(r.dx));
     date_bytes[2] = '-';
@@ -40,7 +27,7 @@ Text date_text() {
 }
 
 Text time_text() {
-    DosReply r = ask(dos_get_time);
+    DosReply r = dos_request(dos_get_time, 0, 0, 0, 0);
     uint8_t hour = high_byte(r.cx), minute = low_byte(r.cx);
     uint8_t second = high_byte(r.dx), hundredths = low_byte(r.dx);
     bool last_second_of_day = hour == 23 && minute == 59 && second == 59;

@@ -1,26 +1,27 @@
 #include "errors.h"
 
 #include "dos.h"
-#include "output.h"
-#include "run.h"
+#include "dos_codes.h"
 
 namespace {
 
-void (*trap_routine)();
+ErrorRoutine trap_routine;
+ErrorRoutine last_resort_routine;
 bool in_trap;  // set when the trap is entered; an error then is not trapped
 uint16_t error_number;
 ErrorPlace error_about;
 
 }  // namespace
 
-void clear_errors() {
+void clear_errors(ErrorRoutine last_resort) {
     trap_routine = nullptr;
+    last_resort_routine = last_resort;
     in_trap = false;
     error_number = error_none;
     error_about = place_input;
 }
 
-void set_error_trap(void (*trap)()) { trap_routine = trap; }
+void set_error_trap(ErrorRoutine trap) { trap_routine = trap; }
 
 uint16_t error_code() { return error_number; }
 ErrorPlace error_place() { return error_about; }
@@ -28,15 +29,16 @@ ErrorPlace error_place() { return error_about; }
 void raise_error(uint8_t number, ErrorPlace place) {
     error_number = number;
     error_about = place;
+    // The routine runs on top of the failed operation, which is abandoned:
+    // each ends the run (function 4Ch does not come back). A trap that came
+    // back would leave the error to the last resort.
     if (trap_routine && !in_trap) {
         in_trap = true;
-        // The trap runs on top of the failed operation, which is abandoned:
-        // every trap ends the run, and function 4Ch does not come back.
         trap_routine();
-        end_run(exit_failed);
     }
-    report_error(number, place);
-    end_run(exit_failed);
+    last_resort_routine();
+    for (;;) {
+    }
 }
 
 uint8_t critical_error_number(uint16_t kind) {

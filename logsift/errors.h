@@ -1,4 +1,4 @@
-// The run's numbered errors and its one error trap.
+// The run's numbered errors, what they mean, and the one error trap.
 #pragma once
 #include <stdint.h>
 
@@ -31,18 +31,24 @@ enum ErrorPlace : uint8_t {
     place_output,  // standard output
 };
 
+// A routine that takes a raised error; it ends the run and never comes back.
+using ErrorRoutine = void (*)();
 
-void clear_errors();  // no trap, nothing raised
+// No trap, nothing raised. last_resort takes every error that no trap
+// takes: one raised with no trap set, or inside the trap.
+void clear_errors(ErrorRoutine last_resort);
 
-// From now on an error hands control to trap, which must end the run.
-void set_error_trap(void (*trap)());
+// From now on an error hands control to trap.
+void set_error_trap(ErrorRoutine trap);
 
-// Inside the trap: the error that entered it, and what it was about.
+// Inside the trap or the last resort: the error that entered it, and what
+// it was about.
 uint16_t error_code();
 ErrorPlace error_place();
 
-// Stores number and runs the trap, which never comes back here. With no
-// trap, or inside the trap, the error is reported and the run ends.
+// Stores number and place and hands control to the trap (the last resort
+// when no trap takes it). The failed operation is abandoned: control never
+// comes back here.
 [[noreturn]] void raise_error(uint8_t number, ErrorPlace place);
 
 // The error for a critical error answered by the run's own handler (kind as

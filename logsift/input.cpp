@@ -1,15 +1,11 @@
 #include "input.h"
 
-#include "dos.h"
-#include "errors.h"
+#include "compiler.h"
+#include "file.h"
 #include "runs.h"
 
 namespace {
 
-enum : uint16_t {
-    device_bit = 0x0080,
-    raw_mode_bit = 0x0020,
-};
 enum : uint8_t {
     nul = 0x00,
     line_feed = 0x0A,
@@ -17,251 +13,193 @@ enum : uint8_t {
     end_of_file_mark = 0x1A,  // Ctrl-Z: the end of a disk file's data
 };
 constexpr int16_t no_byte = -1;
-constexpr uint8_t input_mode = 1;
 
-struct InputFile {
-    uint8_t channel;
-    uint8_t mode;  // 0 closed, input_mode open for input
-    uint16_t handle;
-    uint16_t block_size;  // input_block_size for a disk file, 1 for a device
-    bool device;          // read a byte per request, no Ctrl-Z rule
-    uint8_t buffer[input_block_size];
-    uint16_t fill;      // valid bytes in buffer
-    uint16_t position;  // next byte to hand out
-    bool data_remains;  // cleared for good at the physical end or a Ctrl-Z
-};
+// The window holds, in this order, the kept text, the line being read and
+// the bytes read ahead. A block is read in behind the data while there is
+// room for one; else the kept text and the line move to the front first.
+// Their lengths add up to string_storage_size at most, so a block always
+// fits behind them, and a line that lies whole in the data is never copied.
+uint8_t window[string_storage_size + input_block_size];
+uint8_t* const window_end = window + sizeof window;
 
-InputFile file;
-Text name_opened;
+Text kept;
+uint8_t* line;         // the line being read by the byte rules
+uint16_t line_length;  // 0 while none is being read
+uint8_t* next;         // the next byte to hand out
+uint8_t* data_end;     // behind the last byte read
+uint16_t block_size;   // what a read asks for
+bool device;           // a character device: no Ctrl-Z rule
+bool data_remains;     // cleared for good at the physical end or a Ctrl-Z
 
-DosReply request(uint8_t function, uint8_t al, uint16_t bx) {
-    DosRequest in{};
-    DosReply out;
-    in.ah = function;
-    in.al = al;
-    in.bx = bx;
-    dos_int21(in, out);
-    return out;
+// Copies upwards: also right for a move to a lower address.
+void copy_bytes(uint8_t* to, const uint8_t* from, uint16_t count) {
+    for (uint16_t i = 0; i < count; ++i) to[i] = from[i];
 }
 
-// Access denied: the extended error tells a sharing or lock violation apart.
-uint8_t denied_error() {
-    uint16_t code = request(dos_extended_error, 0, 0).ax;
-    return (code == dos_sharing_violation || code == dos_lock_violation) ? error_sharing
-                                                                        : error_access_denied;
-}
-
-uint8_t open_error(uint16_t code) {
-    if (code == dos_path_not_found) return error_path_not_found;
-    if (code == dos_access_denied) return denied_error();
-    return error_file_not_found;
-}
-
-InputFile& open_file(uint8_t channel) {
-    if (file.mode != input_mode || file.channel != channel) raise_error(error_bad_channel, place_input);
-    return file;
-}
-
-// Reads the next block when every byte of the buffer has been handed out;
-// false at the physical end of the file.
-__attribute__((noinline)) bool fill_buffer(InputFile& f) {
-    save_from_input_block();
-    DosRequest in{};
-    DosReply out;
-    in.ah = dos_read;
-    in.bx = f.handle;
-    in.cx = f.block_size;
-    in.ds = data_segment();
-    in.dx = buffer_offset(f.buffer, f.block_size);
-    dos_int21(in, out);
-    if (out.carry) {
-        raise_critical_error(place_input);
-        raise_error(f.device ? uint8_t{error_device_io} : denied_error(), place_input);
+// Reads the next block once every byte read has been handed out; false at
+// the physical end of the file.
+NEVER_INLINE bool read_ahead() {
+    uint8_t* to = data_end;
+    if (window_end - to < block_size) {
+        // Of all the window holds, only the kept text and the line are needed.
+        to = window;
+        copy_bytes(to, kept.bytes, kept.length);
+        kept.bytes = to;
+        to += kept.length;
+        copy_bytes(to, line, line_length);
+        line = to;
+        to += line_length;
     }
-    if (out.ax == 0) {
-        f.data_remains = false;
+    uint16_t count = read_block(to);
+    if (count == 0) {
+        data_remains = false;
         return false;
     }
-    f.fill = out.ax < f.block_size ? out.ax : f.block_size;
-    f.position = 0;
+    next = to;
+    data_end = to + count;
     return true;
 }
 
 // The next byte, left in place, or no_byte. In a disk file a Ctrl-Z ends the
 // data for good and is never handed out.
-inline int16_t next_byte(InputFile& f) {
-    if (!f.data_remains) return no_byte;
-    if (f.position == f.fill && !fill_buffer(f)) return no_byte;
-    uint8_t byte = f.buffer[f.position];
-    if (byte == end_of_file_mark && !f.device) {
-        f.data_remains = false;
+inline int16_t next_byte() {
+    if (!data_remains) return no_byte;
+    if (next == data_end && !read_ahead()) return no_byte;
+    uint8_t byte = *next;
+    if (byte == end_of_file_mark && !device) {
+        data_remains = false;
         return no_byte;
     }
     return byte;
 }
 
-// The byte at position, taken into the line.
-void add_next_byte(InputFile& f) {
-    add_to_line(f.buffer + f.position, 1);
-    ++f.position;
+// The count bytes at next go into the line being read: where they follow
+// its last byte they stay where they lie; past a dropped byte they move up
+// to it.
+void take_into_line(uint16_t count) {
+    if (uint8_t error = line_room_error(kept.length, line_length, count)) raise_error(error, place_input);
+    if (line_length == 0) line = next;
+    else if (line + line_length != next) copy_bytes(line + line_length, next, count);
+    line_length = static_cast<uint16_t>(line_length + count);
+    next += count;
 }
 
-}  // namespace
-
-void forget_files() {
-    file.mode = 0;
-    name_opened = Text{nullptr, 0};
+// The usual line, which every fast path takes: text up to a CR, with the
+// byte after the CR inside the data too (an LF there goes with the CR).
+// Gives its length and where the line after it begins; nullptr for any
+// other line.
+inline uint8_t* plain_line(uint8_t* at, uint8_t* end, uint16_t& length) {
+    uint16_t left = static_cast<uint16_t>(end - at);
+    uint16_t run = text_run_length(at, left);
+    if (run + 1 >= left || at[run] != carriage_return) return nullptr;
+    length = run;
+    // A branch, not arithmetic, on the LF: the next line's scan then need
+    // not wait for the byte to be loaded.
+    uint8_t* after = at + run + 1;
+    if (LIKELY(*after == line_feed)) ++after;
+    return after;
 }
 
-void open_for_input(Text name, uint8_t channel) {
-    if (file.mode == input_mode) raise_error(error_channel_open, place_input);
-    name_opened = name;
-
-    // DOS itself takes a name without drive or directory as one in the
-    // current directory of the current drive.
-    static char path[128];
-    uint16_t length = name.length < sizeof path - 1 ? name.length : sizeof path - 1;
-    for (uint16_t i = 0; i < length; ++i) path[i] = static_cast<char>(name.bytes[i]);
-    path[length] = 0;
-
-    DosRequest in{};
-    DosReply out;
-    in.ah = dos_open;
-    in.al = open_read_only;
-    in.ds = data_segment();
-    in.dx = buffer_offset(path, static_cast<uint16_t>(length + 1));
-    dos_int21(in, out);
-    if (out.carry) {
-        raise_critical_error(place_input);
-        raise_error(open_error(out.ax), place_input);
-    }
-
-    file.channel = channel;
-    file.mode = input_mode;
-    file.handle = out.ax;
-    DosReply info = request(dos_ioctl, 0x00, file.handle);
-    file.device = !info.carry && (info.dx & device_bit);
-    if (file.device) {
-        DosRequest raw{};
-        raw.ah = dos_ioctl;
-        raw.al = 0x01;
-        raw.bx = file.handle;
-        raw.dx = static_cast<uint16_t>((info.dx & 0x00FF) | raw_mode_bit);  // DH must be 0
-        dos_int21(raw, out);
-    }
-    file.block_size = file.device ? 1 : input_block_size;
-    file.fill = 0;
-    file.position = 0;
-    file.data_remains = true;
-}
-
-namespace {
-
-// The line at position by the rules, a byte at a time where they look at
-// one; the block is read again as often as the line needs.
-__attribute__((noinline)) Text read_line_across(InputFile& f) {
-    if (next_byte(f) == no_byte) raise_error(error_past_end, place_input);
-    begin_line();
+// Any line, by the rules a byte at a time where they look at one; the
+// blocks are read as often as the line needs.
+NEVER_INLINE Text read_line_across() {
+    if (next_byte() == no_byte) raise_error(error_past_end, place_input);
+    line_length = 0;
     for (;;) {
         // The text up to the next control byte goes into the line at once.
-        const uint8_t* text = f.buffer + f.position;
-        uint16_t run = text_run_length(text, static_cast<uint16_t>(f.fill - f.position));
-        add_to_line(text, run);
-        f.position = static_cast<uint16_t>(f.position + run);
-
-        int16_t byte = next_byte(f);
+        take_into_line(text_run_length(next, static_cast<uint16_t>(data_end - next)));
+        int16_t byte = next_byte();
         if (byte == no_byte) break;
         if (byte == carriage_return) {
-            ++f.position;
-            if (next_byte(f) == line_feed) ++f.position;
+            ++next;
+            if (next_byte() == line_feed) ++next;
             break;
         }
         if (byte == nul) {
-            ++f.position;
+            ++next;
             continue;
         }
         if (byte == line_feed) {
             // The LF bytes of a run and the byte after them are all data.
-            do add_next_byte(f);
-            while (next_byte(f) == line_feed);
-            byte = next_byte(f);
+            do take_into_line(1);
+            while (next_byte() == line_feed);
+            byte = next_byte();
             if (byte == no_byte) break;
-            if (byte == nul) ++f.position;
-            else add_next_byte(f);
+            if (byte == nul) ++next;
+            else take_into_line(1);
             continue;
         }
-        add_next_byte(f);  // any other control byte is data
+        take_into_line(1);  // any other control byte is data
     }
-    return finished_line();
+    Text text{line, line_length};
+    line_length = 0;
+    return text;
 }
 
 }  // namespace
 
-Text read_line(uint8_t channel) {
-    InputFile& f = open_file(channel);
-    // Nearly every line is text up to a CR, with the byte after the CR in the
-    // block too: it is taken where it lies. A Ctrl-Z after the CR is left for
-    // the next look at the data, which ends there.
-    if (f.data_remains) {
-        const uint8_t* text = f.buffer + f.position;
-        uint16_t left = static_cast<uint16_t>(f.fill - f.position);
-        uint16_t run = text_run_length(text, left);
-        if (run + 1 < left && text[run] == carriage_return) {
-            // A branch, not arithmetic, on the LF: the next line's scan then
-            // need not wait for the byte to be loaded.
-            uint16_t after_cr = static_cast<uint16_t>(f.position + run + 1);
-            if (__builtin_expect(text[run + 1] == line_feed, 1)) f.position = static_cast<uint16_t>(after_cr + 1);
-            else f.position = after_cr;
-            return whole_line(text, run);
-        }
-    }
-    return read_line_across(f);
+void open_for_input(Text name, uint8_t channel) {
+    open_file(name, channel);
+    block_size = file_block_size();
+    device = file_is_device();
+    kept = Text{window, 0};
+    line = next = data_end = window;
+    line_length = 0;
+    data_remains = true;
 }
 
-// The scan's common case in one loop: a line of text up to a CR inside the
-// block, then the next, with no call and no bookkeeping per line.
+Text read_line(uint8_t channel) {
+    check_channel(channel);
+    // Nearly every line is a plain line: it is taken where it lies. A Ctrl-Z
+    // after the CR is left for the next look at the data, which ends there.
+    if (data_remains) {
+        uint16_t length;
+        uint8_t* after = plain_line(next, data_end, length);
+        if (after && !line_room_error(kept.length, 0, length)) {
+            Text text{next, length};
+            next = after;
+            return text;
+        }
+    }
+    return read_line_across();
+}
+
+// The scan's common case in one loop: a plain line, then the next, with no
+// call and no bookkeeping per line.
 void pass_lines(uint8_t channel, Text lead) {
-    InputFile& f = open_file(channel);
-    if (!f.data_remains || lead.length < 2) return;
+    check_channel(channel);
+    if (!data_remains || lead.length < 2) return;
     const uint16_t first_two = static_cast<uint16_t>(lead.bytes[0] | lead.bytes[1] << 8);
-    const uint8_t* const buffer = f.buffer;
-    const uint16_t fill = f.fill;
-    uint16_t position = f.position;
-    uint16_t kept_length = kept_text().length;
+    uint8_t* const end = data_end;
+    uint8_t* at = next;
     const uint8_t* last = nullptr;
+    uint16_t last_length = kept.length;
     // Only positions move: the kept text is set once, to the last line taken.
     for (;;) {
-        const uint8_t* text = buffer + position;
-        uint16_t left = static_cast<uint16_t>(fill - position);
-        uint16_t run = text_run_length(text, left);
-        if (run + 1 >= left || text[run] != carriage_return) break;
-        // A line read_line would refuse (5 or 14) is left to it.
-        if (run > line_max_length || run > string_storage_size - kept_length) break;
-        if (run >= 2 && static_cast<uint16_t>(text[0] | text[1] << 8) == first_two) break;
-        // A branch on the LF, as in read_line: the next line's scan need not
-        // wait for the byte.
-        uint16_t after = static_cast<uint16_t>(position + run + 1);
-        if (__builtin_expect(text[run + 1] == line_feed, 1)) ++after;
+        uint16_t length;
+        uint8_t* after = plain_line(at, end, length);
+        if (!after) break;
+        if (line_room_error(last_length, 0, length)) break;  // left to read_line, which raises
+        if (length >= 2 && static_cast<uint16_t>(at[0] | at[1] << 8) == first_two) break;
         // The end test must find a byte other than Ctrl-Z without a read.
-        if (after == fill || (buffer[after] == end_of_file_mark && !f.device)) break;
-        position = after;
-        last = text;
-        kept_length = run;
+        if (after == end || (*after == end_of_file_mark && !device)) break;
+        last = at;
+        last_length = length;
+        at = after;
     }
     if (!last) return;
-    f.position = position;
-    keep_text(Text{last, kept_length});
+    next = at;
+    kept = Text{last, last_length};
 }
 
 bool at_end(uint8_t channel) {
-    InputFile& f = open_file(channel);
-    return next_byte(f) == no_byte;
+    check_channel(channel);
+    return next_byte() == no_byte;
 }
 
-void close_files() {
-    if (file.mode != input_mode) return;
-    file.mode = 0;
-    request(dos_close, 0, file.handle);
+Text keep_text(Text text) {
+    kept = text;
+    return kept;
 }
 
-Text input_file_name() { return name_opened; }
+Text kept_text() { return kept; }

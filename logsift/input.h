@@ -1,26 +1,27 @@
-// Reading a file line by line: the open, the block reads with one byte of
-// look-ahead, the line rules and the end test.
+// Reading the log line by line: the line rules, the end test, and the one
+// window that holds the kept line, the line being read and the bytes read
+// ahead of them.
 #pragma once
 #include <stdint.h>
 
+#include "errors.h"
+#include "sizes.h"
 #include "text.h"
 
-// No file is open (at the start of a run, before any request).
-void forget_files();
-
-// Opens the named file, read only, under channel; raises 53, 70, 75 or 76
-// by DOS's answer, or a critical error's number.
+// Opens the named file under channel (open_file) and reads it from its
+// first byte; no line is kept.
 void open_for_input(Text name, uint8_t channel);
 
 // The next line: it ends at a CR (an LF right after the CR goes with it) or
 // at the end of the data; NUL bytes are dropped; an LF and the LF bytes and
-// the one byte after it are data. Raises 62 when no data is left. The text
-// holds until the next read_line or at_end; keep_text keeps it longer.
+// the one byte after it are data. Raises 62 when no data is left, 5 or 14
+// when the line outgrows its limits (line_room_error). The text holds until
+// the next read_line or at_end; keep_text keeps it longer.
 Text read_line(uint8_t channel);
 
 // Takes the lines that follow as read_line, keep_text and an end test that
 // finds more data would, one after another, for as long as each lies whole
-// in the input block, text up to a CR with more data behind it, and does not
+// in the data read, text up to a CR with more data behind it, and does not
 // begin with the first two bytes of lead. Any other line is left for
 // read_line; a lead of fewer than two bytes passes none.
 void pass_lines(uint8_t channel, Text lead);
@@ -28,8 +29,19 @@ void pass_lines(uint8_t channel, Text lead);
 // True when no data byte is left in the file.
 bool at_end(uint8_t channel);
 
-// Closes every open file (function 3Eh); failures go unnoticed.
-void close_files();
+// text, which must be the line just read, becomes the kept text (the line
+// before the next one); the text kept before is given up. Returns it. It
+// may move while later lines are read: kept_text tells where it lies.
+Text keep_text(Text text);
+Text kept_text();
 
-// The name the last open was given, for the line that tells an error.
-Text input_file_name();
+// The one test of a line's limits: what adding count bytes to a line of
+// length bytes meets when kept bytes are kept beside it. 0 when both
+// limits hold; error 5 past line_max_length, 14 past the string storage,
+// and 5 when both fall on the same byte, as a byte at a time would meet them.
+inline uint8_t line_room_error(uint16_t kept, uint16_t length, uint16_t count) {
+    uint16_t room = static_cast<uint16_t>(line_max_length - length);
+    uint16_t space = static_cast<uint16_t>(string_storage_size - kept - length);
+    if (count <= room && count <= space) return error_none;
+    return room <= space ? error_line_too_long : error_out_of_string_space;
+}

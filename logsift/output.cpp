@@ -1,14 +1,11 @@
 #include "output.h"
 
 #include "dos.h"
-#include "input.h"
+#include "errors.h"
+#include "request.h"
+#include "sizes.h"
 
 namespace {
-
-enum : uint16_t {
-    device_bit = 0x0080,    // device information: a character device
-    console_bits = 0x0003,  // ... that is console input or output
-};
 
 enum : uint8_t {
     bell = 0x07,
@@ -51,14 +48,7 @@ void write_pending() {
     if (pending_count == 0) return;
     uint16_t count = pending_count;
     pending_count = 0;  // a critical error below ends the run, which writes again
-    DosRequest in{};
-    DosReply out;
-    in.ah = dos_write;
-    in.bx = standard_output;
-    in.cx = count;
-    in.ds = data_segment();
-    in.dx = buffer_offset(pending, count);
-    dos_int21(in, out);
+    DosReply out = dos_request(dos_write, 0, standard_output, count, pending, count);
     if (out.carry) raise_critical_error(place_output);
     else if (out.ax < count) raise_error(error_disk_full, place_output);  // the disk took what room it had
 }
@@ -100,14 +90,7 @@ void show(uint8_t byte) {
 
 void write_to_screen(uint8_t byte) {
     switch (byte) {
-    case bell: {
-        DosRequest in{};
-        DosReply out;
-        in.ah = dos_character_output;
-        in.dx = bell;
-        dos_int21(in, out);
-        return;
-    }
+    case bell: dos_request(dos_character_output, 0, 0, 0, bell); return;
     case tab: {
         uint16_t stop = next_tab_stop(col);
         col = static_cast<uint8_t>(stop < width ? stop : width);
@@ -152,43 +135,14 @@ void fit_item(uint16_t length) {
     if (length >= long_item || length > room) write_line_end();
 }
 
-// --- the error line
-
-struct Line {
-    char bytes[160];
-    uint16_t length;
-    void put(char c) {
-        if (length < sizeof bytes) bytes[length++] = c;
-    }
-    void put_text(const char* s) {
-        while (*s) put(*s++);
-    }
-    void put_text(Text t) {
-        for (uint16_t i = 0; i < t.length; ++i) put(static_cast<char>(t.bytes[i]));
-    }
-    void put_number(uint16_t n) {
-        char digits[5];
-        int count = 0;
-        do {
-            digits[count++] = static_cast<char>('0' + n % 10);
-            n /= 10;
-        } while (n);
-        while (count) put(digits[--count]);
-    }
-};
-
 }  // namespace
 
 void choose_route() {
     pending_count = 0;
     committed = false;
-    DosRequest in{};
-    DosReply out;
-    in.ah = dos_ioctl;
-    in.al = 0x00;
-    in.bx = standard_output;
-    dos_int21(in, out);
-    bool console = !out.carry && (out.dx & device_bit) && (out.dx & console_bits);
+    DosReply info = dos_request(dos_ioctl, ioctl_get_device_info, standard_output, 0, 0);
+    bool console = !info.carry && (info.dx & device_is_character) &&
+                   (info.dx & (device_console_input | device_console_output));
     route = console ? route_screen : route_standard_output;
 
     uint8_t cols;
@@ -232,40 +186,9 @@ void flush_output() { write_pending(); }
 void commit_output() {
     if (committed) return;  // a failed commit ends the run, which commits no second time
     committed = true;
-    DosRequest in{};
-    DosReply out;
-    in.ah = dos_commit_file;
-    in.bx = standard_output;
-    dos_int21(in, out);
+    DosReply out = dos_request(dos_commit_file, 0, standard_output, 0, 0);
     // Once standard output has failed, the run has told it: one line is enough.
     if (!out.carry || (error_code() != error_none && error_place() == place_output)) return;
     raise_critical_error(place_output);
     if (out.ax == dos_disk_full) raise_error(error_disk_full, place_output);
-}
-
-void report_error(uint16_t number, ErrorPlace place) {
-    flush_output();  // what was printed comes before the error line
-    static Line line;
-    line.length = 0;
-    Text name = place == place_output ? literal("standard output") : input_file_name();
-    line.put_text("logsift: ");
-    if (name.length) {
-        line.put_text(name);
-        line.put_text(": ");
-    }
-    line.put_text(error_words(number));
-    line.put_text(" (error ");
-    line.put_number(number);
-    line.put(')');
-    for (uint16_t i = 0; i < line_end_length; ++i) line.put(line_end[i]);
-
-    DosRequest in{};
-    DosReply out;
-    in.ah = dos_write;
-    in.bx = standard_error;
-    in.cx = line.length;
-    in.ds = data_segment();
-    in.dx = buffer_offset(line.bytes, line.length);
-    dos_int21(in, out);  // nothing is left to tell a failure to
-    take_critical_error();
 }

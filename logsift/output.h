@@ -1,9 +1,7 @@
-// Printing: the output route, the item-fit rule, texts and numbers, and the
-// line on standard error that tells a failed run.
+// Printing: the output route, the item-fit rule, texts and numbers.
 #pragma once
 #include <stdint.h>
 
-#include "errors.h"
 #include "single.h"
 #include "text.h"
 
@@ -34,7 +32,3 @@ void flush_output();
 // failed write does. A refusal for another reason (a DOS before 3.3) is no
 // loss.
 void commit_output();
-
-// "logsift: NAME: WHAT (error N)" on standard error, NAME being the input
-// file or standard output.
-void report_error(uint16_t number, ErrorPlace place);

@@ -1,34 +1,45 @@
 #include "run.h"
 
-#include "dos.h"
-#include "errors.h"
-#include "input.h"
+#include "file.h"
 #include "output.h"
+#include "request.h"
 #include "text.h"
 
 namespace {
 
 uint8_t saved_break_state;
 
-DosReply break_state(uint8_t al, uint8_t dl) {
-    DosRequest in{};
-    DosReply out;
-    in.ah = dos_break_state;
-    in.al = al;
-    in.dx = dl;
-    dos_int21(in, out);
-    return out;
-}
+struct Line {
+    char bytes[160];
+    uint16_t length;
+    void put(char c) {
+        if (length < sizeof bytes) bytes[length++] = c;
+    }
+    void put_text(const char* s) {
+        while (*s) put(*s++);
+    }
+    void put_text(Text t) {
+        for (uint16_t i = 0; i < t.length; ++i) put(static_cast<char>(t.bytes[i]));
+    }
+    void put_number(uint16_t n) {
+        char digits[5];
+        int count = 0;
+        do {
+            digits[count++] = static_cast<char>('0' + n % 10);
+            n /= 10;
+        } while (n);
+        while (count) put(digits[--count]);
+    }
+};
 
 }  // namespace
 
 void start_run() {
-    clear_errors();
-    clear_storage();
+    clear_errors(end_run_for_error);
     forget_files();
     choose_route();
-    saved_break_state = low_byte(break_state(0x00, 0).dx);
-    break_state(0x01, 0);  // no Ctrl-Break check at every DOS request
+    saved_break_state = low_byte(dos_request(dos_break_state, break_state_get, 0, 0, 0).dx);
+    dos_request(dos_break_state, break_state_set, 0, 0, 0);  // no Ctrl-Break check at every DOS request
     take_over_vectors();
 }
 
@@ -36,13 +47,33 @@ void end_run(uint8_t exit_code) {
     flush_output();
     commit_output();
     close_files();
-    break_state(0x01, saved_break_state);
+    dos_request(dos_break_state, break_state_set, 0, 0, saved_break_state);
     give_back_vectors();
-    DosRequest in{};
-    DosReply out;
-    in.ah = dos_exit;
-    in.al = exit_code;
-    dos_int21(in, out);
+    dos_request(dos_exit, exit_code, 0, 0, 0);
     for (;;) {
     }
+}
+
+void report_error(uint16_t number, ErrorPlace place) {
+    flush_output();  // what was printed comes before the error line
+    static Line line;
+    line.length = 0;
+    Text name = place == place_output ? literal("standard output") : input_file_name();
+    line.put_text("logsift: ");
+    if (name.length) {
+        line.put_text(name);
+        line.put_text(": ");
+    }
+    line.put_text(error_words(number));
+    line.put_text(" (error ");
+    line.put_number(number);
+    line.put(')');
+    for (uint16_t i = 0; i < line_end_length; ++i) line.put(line_end[i]);
+    dos_request(dos_write, 0, standard_error, line.length, line.bytes, line.length);  // nothing is left to tell a failure to
+    take_critical_error();
+}
+
+void end_run_for_error() {
+    report_error(error_code(), error_place());
+    end_run(exit_failed);
 }

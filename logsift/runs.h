@@ -4,6 +4,7 @@
 #pragma once
 #include <stdint.h>
 
+#include "compiler.h"
 #include "platform_limits.h"
 
 // A flag (80h) in each byte lane of word whose byte is below 20h. The lowest
@@ -15,8 +16,9 @@ inline Word control_lanes(Word word) {
     return static_cast<Word>((word - ones * 0x20) & ~word & (ones * 0x80));
 }
 
-inline uint16_t lowest_lane(uint32_t lanes) { return static_cast<uint16_t>(__builtin_ctz(lanes) >> 3); }
-inline uint16_t lowest_lane(uint64_t lanes) { return static_cast<uint16_t>(__builtin_ctzll(lanes) >> 3); }
+// The lane of the lowest flag of lanes, which must hold one.
+template <typename Word>
+inline uint16_t lowest_lane(Word lanes) { return static_cast<uint16_t>(lowest_set_bit(lanes) >> 3); }
 
 // How many bytes from the start of bytes[0, count) come before the first
 // control byte (below 20h). CR, LF, NUL and Ctrl-Z, the bytes that the line
@@ -32,12 +34,9 @@ inline uint16_t text_run_length(const uint8_t* bytes, uint16_t count) {
         // second turn, so the loop's end is foreseen; the word that holds
         // the byte is chosen without a jump.
         for (uint16_t turns = static_cast<uint16_t>(count / (4 * sizeof(Word))); turns; --turns) {
-            Word w0, w1, w2, w3;
-            __builtin_memcpy(&w0, at, sizeof w0);
-            __builtin_memcpy(&w1, at + sizeof(Word), sizeof w1);
-            __builtin_memcpy(&w2, at + 2 * sizeof(Word), sizeof w2);
-            __builtin_memcpy(&w3, at + 3 * sizeof(Word), sizeof w3);
-            Word l0 = control_lanes(w0), l1 = control_lanes(w1), l2 = control_lanes(w2), l3 = control_lanes(w3);
+            Word l0 = control_lanes(load_word<Word>(at)), l1 = control_lanes(load_word<Word>(at + sizeof(Word)));
+            Word l2 = control_lanes(load_word<Word>(at + 2 * sizeof(Word)));
+            Word l3 = control_lanes(load_word<Word>(at + 3 * sizeof(Word)));
             if (l0 | l1 | l2 | l3) {
                 Word found = l3;
                 uint16_t before = 3 * sizeof(Word);
@@ -52,10 +51,7 @@ inline uint16_t text_run_length(const uint8_t* bytes, uint16_t count) {
     // Two words a turn (the 32-bit word of DOS; with 64-bit words only what
     // is left of the count): a line of a few dozen bytes takes two or three.
     for (uint16_t turns = static_cast<uint16_t>((end - at) / (2 * sizeof(Word))); turns; --turns) {
-        Word first, second;
-        __builtin_memcpy(&first, at, sizeof first);  // one load, at any alignment
-        __builtin_memcpy(&second, at + sizeof first, sizeof second);
-        Word lanes = control_lanes(first), later = control_lanes(second);
+        Word lanes = control_lanes(load_word<Word>(at)), later = control_lanes(load_word<Word>(at + sizeof(Word)));
         if (lanes | later) {
             // Which of the two words holds the byte is a toss-up from line to
             // line: it is chosen by a mask, not by a branch.
@@ -71,5 +67,5 @@ inline uint16_t text_run_length(const uint8_t* bytes, uint16_t count) {
 }
 
 inline uint16_t text_run_length(const uint8_t* bytes, uint16_t count) {
-    return text_run_length<scan_word>(bytes, count);
+    return text_run_length<machine_word>(bytes, count);
 }

@@ -36,8 +36,7 @@ void scan_error_trap() {
         end_run(exit_failed);
     }
     if (number == error_past_end) end_run(exit_done);
-    report_error(number, error_place());
-    end_run(exit_failed);
+    end_run_for_error();
 }
 
 }  // namespace

@@ -46,6 +46,12 @@ enum DosIoctl : uint8_t {
     ioctl_input_status = 0x06,     // AL FFh ready, 00h not ready or at the end
 };
 
+// Subfunctions of function 33h, in AL.
+enum DosBreakState : uint8_t {
+    break_state_get = 0x00,  // the Ctrl-Break checking state into DL
+    break_state_set = 0x01,  // the state from DL (0 off, 1 on)
+};
+
 // Device-information word of function 44h/00h.
 enum DeviceInfo : uint16_t {
     device_console_input = 0x0001,   // (a device) the console's input

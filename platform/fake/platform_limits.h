@@ -1,11 +1,12 @@
-// The scripted fake behaves as the real DOS build does, so unit tests see
-// DOS's block size, line ends and requests.
+// The scripted fake is DOS as unit tests see it: DOS's block size, line
+// ends and word. It runs inside the test's own process, with no 64 KiB
+// segment to share.
 #pragma once
 #include <stdint.h>
 
 constexpr uint16_t input_block_size = 512;
 constexpr char line_end[] = "\r\n";
 constexpr uint16_t line_end_length = 2;
-constexpr uint16_t string_storage_size = 65532;  // as on Linux: two of the longest lines fit
-constexpr uint16_t output_block_size = 1;
-using scan_word = uint32_t;
+using machine_word = uint32_t;
+constexpr bool one_segment = false;
+constexpr bool buffered_output = false;

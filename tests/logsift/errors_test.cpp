@@ -2,6 +2,7 @@
 // line that tells an error, and the end of the run.
 #include <gtest/gtest.h>
 
+#include "dos_codes.h"
 #include "harness.h"
 #include "input.h"
 #include "output.h"
@@ -198,7 +199,7 @@ TEST(EndRun, ClosesTheFileGivesBackBreakStateAndVectors) {
         EXPECT_FALSE(fake::vectors_taken());
         EXPECT_EQ(machine::state().break_state, found);
         EXPECT_EQ(machine::state().closed, (std::vector<uint16_t>{machine::log_handle}));
-        EXPECT_EQ(machine::functions().back(), 0x4C);
+        EXPECT_EQ(machine::functions().back(), dos_exit);
     }
 }
 

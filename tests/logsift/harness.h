@@ -8,6 +8,7 @@
 #include "errors.h"
 #include "fake_machine.h"
 #include "run.h"
+#include "sizes.h"
 #include "single.h"
 #include "text.h"
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "dos_codes.h"
 #include "harness.h"
 #include "output.h"
 
@@ -46,7 +47,7 @@ TEST(StandardOutput, EveryByteIsOneRequestOnHandle1) {
     print_items({text("ab\r", true)});
     int writes = 0;
     for (const fake::Call& c : fake::calls()) {
-        if (c.in.ah != 0x40) continue;
+        if (c.in.ah != dos_write) continue;
         ++writes;
         EXPECT_EQ(c.in.bx, 1);
         EXPECT_EQ(c.in.cx, 1);

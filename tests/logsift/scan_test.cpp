@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "dos_codes.h"
 #include "harness.h"
 #include "scan_model.h"
 
@@ -51,14 +52,14 @@ TEST(Scan, StartsByChoosingTheRouteAndTakesTheDateBeforeTheTime) {
     run_logsift(setup);
     std::vector<uint8_t> f = machine::functions();
     ASSERT_GE(f.size(), 3u);
-    EXPECT_EQ(f[0], 0x44) << "the route first";
-    auto date = std::find(f.begin(), f.end(), 0x2A), time = std::find(f.begin(), f.end(), 0x2C);
+    EXPECT_EQ(f[0], dos_ioctl) << "the route first";
+    auto date = std::find(f.begin(), f.end(), dos_get_date), time = std::find(f.begin(), f.end(), dos_get_time);
     ASSERT_NE(date, f.end());
     ASSERT_NE(time, f.end());
     EXPECT_LT(date, time);
-    EXPECT_EQ(std::count(f.begin(), f.end(), 0x2A), 1);
-    EXPECT_EQ(std::count(f.begin(), f.end(), 0x2C), 1);
-    EXPECT_LT(std::find(f.begin(), f.end(), 0x33), date) << "Ctrl-Break checking off before the run prints";
+    EXPECT_EQ(std::count(f.begin(), f.end(), dos_get_date), 1);
+    EXPECT_EQ(std::count(f.begin(), f.end(), dos_get_time), 1);
+    EXPECT_LT(std::find(f.begin(), f.end(), dos_break_state), date) << "Ctrl-Break checking off before the run prints";
 }
 
 TEST(Scan, OnTheScreen) {
@@ -99,7 +100,7 @@ TEST(Scan, AFailedReadKeepsTheMatchesPrintedSoFar) {
     setup.log.bytes = sample + std::string(600, 'x') + "\r\n";
     setup.log.failing_read = 1;
     setup.log.read_error = 5;
-    setup.log.extended_error = 0x21;
+    setup.log.extended_error = dos_lock_violation;
     EXPECT_EQ(run_logsift(setup), 1);
     EXPECT_EQ(machine::state().out,
               header + "3-14-95 9:00:00 am:    SERVER-3.12-1\r\n1.1.110 Network time was changed by SUPERVISOR\r\n\r\n");
@@ -121,7 +122,7 @@ TEST(Scan, ACriticalErrorWhileTellingAMissingLogIsReported) {
     machine::Setup setup;
     setup.log.present = false;
     setup.failing_write = static_cast<int>(header.size()) + 3;  // inside the message
-    setup.write_critical = critical_error_struck | critical_error_on_device | 0x09;
+    setup.write_critical = critical_error_struck | critical_error_on_device | critical_out_of_paper;
     EXPECT_EQ(run_logsift(setup), 1);
     EXPECT_EQ(machine::state().out, header + "You");
     EXPECT_EQ(machine::state().err, "logsift: standard output: printer out of paper (error 27)\r\n");
@@ -262,9 +263,9 @@ TEST(Scan, LinesTakenAheadOfAMatch) {
 }
 
 TEST(Scan, AgreesWithThePlainModelOnMixedLogs) {
-    for (uint32_t seed = 1; seed <= 4; ++seed) {
+    for (uint32_t seed = 1; seed <= 5; ++seed) {
         machine::Setup setup;
-        setup.log.bytes = scan_model::mixed_log(seed, 40000);
+        setup.log.bytes = scan_model::mixed_log(seed, seed == 5 ? 300000 : 40000);  // 5: past the reader's room, often
         if (seed == 4) setup.log.bytes += "\x1a" "1.1.110 after the end mark\r\n";
         EXPECT_EQ(run_logsift(setup), 0) << seed;
         EXPECT_EQ(machine::state().out, header + scan_model::scan_output(setup.log.bytes, "\r\n")) << seed;

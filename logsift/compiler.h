@@ -1,0 +1,24 @@
+// The compiler's own words that logsift uses (g++ and clang++ know them
+// alike), named here once; every other file is plain C++.
+#pragma once
+#include <stdint.h>
+
+// A step kept out of the caller, so that the caller's common path stays short.
+#define NEVER_INLINE __attribute__((noinline))
+
+// The condition is nearly always true: its code is the straight path, and
+// it stays a jump, never a conditional move or an add of its value, so
+// that what follows need not wait for the bytes it tests.
+#define LIKELY(condition) __builtin_expect_with_probability(!!(condition), 1, 0.999)
+
+// The number of the lowest set bit; word must not be 0.
+inline uint16_t lowest_set_bit(uint32_t word) { return static_cast<uint16_t>(__builtin_ctz(word)); }
+inline uint16_t lowest_set_bit(uint64_t word) { return static_cast<uint16_t>(__builtin_ctzll(word)); }
+
+// A word of the bytes at at, in the machine's byte order, at any alignment.
+template <typename Word>
+inline Word load_word(const uint8_t* at) {
+    Word word;
+    __builtin_memcpy(&word, at, sizeof word);
+    return word;
+}

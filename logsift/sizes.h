@@ -1,0 +1,19 @@
+// logsift's own sizes, each chosen by what the platform is like.
+#pragma once
+#include <stdint.h>
+
+#include "platform_limits.h"
+
+constexpr uint16_t line_max_length = 32766;  // read_line raises 5 beyond this
+
+// Room for the kept line and the line being read, whose lengths may add up
+// to this many bytes: two of the longest lines side by side, except in a
+// .COM file, whose one segment also holds the code, the input block and a
+// stack of a few KiB.
+constexpr uint16_t string_storage_size = one_segment ? 40000 : 2 * line_max_length;
+
+// Bytes for standard output gathered into one write request. On DOS a
+// request per byte, as DOS programs of its kind write (a device or a full
+// disk sees each byte as it is printed); where the platform gathers the
+// output anyway, a few KiB per request save the calls.
+constexpr uint16_t output_block_size = buffered_output ? 4096 : 1;

@@ -1,0 +1,124 @@
+// The string storage: the limits of a line beside the kept line (the error
+// is the one that a byte at a time would have met first), and the kept line
+// and the line being read, which must stay whole wherever the reader moves
+// them to make room for the next block.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "input.h"
+#include "scan_model.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+struct LimitCase {
+    const char* what;
+    uint16_t kept;     // length of the kept text
+    uint16_t so_far;   // bytes already in the line
+    uint16_t adding;   // bytes of the run added next
+    int error;
+};
+
+constexpr uint16_t storage = string_storage_size;
+constexpr uint16_t longest = line_max_length;
+
+const LimitCase limit_cases[] = {
+    {"the longest line", 0, 0, longest, 0},
+    {"one byte more", 0, 0, longest + 1, error_line_too_long},
+    {"one byte more, in a second run", 0, 30000, longest - 30000 + 1, error_line_too_long},
+    {"the longest line beside the longest kept text", longest, 0, longest, 0},
+    {"storage full one byte before the line's limit", storage - longest + 1, 0, longest, error_out_of_string_space},
+    {"both limits on the same byte: the length", storage - longest, 0, longest + 1, error_line_too_long},
+    {"a long kept text leaves room", 40000, 20000, storage - 60000, 0},
+    {"a long kept text, one byte past the room", 40000, 20000, storage - 60000 + 1, error_out_of_string_space},
+    {"an empty run adds nothing", storage - 10, 10, 0, 0},
+};
+
+// Every way of reading a line asks this one test: the whole line at once
+// (so_far 0), or run after run.
+TEST(StringStorage, LimitsOfALineBuiltFromRuns) {
+    for (const LimitCase& c : limit_cases) {
+        int error = line_room_error(c.kept, 0, c.so_far);
+        if (!error) error = line_room_error(c.kept, c.so_far, c.adding);
+        EXPECT_EQ(error, c.error) << c.what;
+    }
+}
+
+struct Read {
+    std::vector<std::string> lines;
+    std::vector<std::string> kept_before;  // kept_text as each line was read
+    int error;
+};
+
+// Reads as the scan does, and notes what the kept text held when each line
+// had been read: the line before it.
+Read read_all(const std::string& bytes) {
+    machine::Setup setup;
+    setup.log.bytes = bytes;
+    machine::install(setup);
+    static Read r;
+    r = Read{};
+    r.error = harness::run([] {
+        open_for_input(literal("SYS$LOG.ERR"), 1);
+        do {
+            Text line = read_line(1);
+            r.kept_before.push_back(harness::str(kept_text()));
+            r.lines.push_back(harness::str(keep_text(line)));
+        } while (!at_end(1));
+    }).error;
+    return r;
+}
+
+// The limits where the reader meets them: beside a kept line, and in a run
+// after a dropped NUL.
+TEST(StringStorage, ALineAtItsLimitsBesideTheKeptLine) {
+    const std::string k(longest, 'k');
+    const struct {
+        const char* what;
+        std::string log;
+        std::vector<std::string> lines;
+        int error;
+    } cases[] = {
+        {"the longest line beside the longest kept line", k + "\r\n" + std::string(longest, 'b') + "\r\n",
+         {k, std::string(longest, 'b')}, 0},
+        {"the longest line in two runs beside it", k + "\r\n" + std::string(20000, 'b') + "\0"s +
+         std::string(longest - 20000, 'b') + "\r\n", {k, std::string(longest, 'b')}, 0},
+        {"one byte more, in a run after a NUL", k + "\r\n" + std::string(30000, 'b') + "\0"s +
+         std::string(longest - 30000 + 1, 'b') + "\r\n", {k}, error_line_too_long},
+    };
+    for (const auto& c : cases) {
+        Read r = read_all(c.log);
+        EXPECT_EQ(r.error, c.error) << c.what;
+        EXPECT_EQ(r.lines, c.lines) << c.what;
+        if (r.kept_before.size() == 2) EXPECT_EQ(r.kept_before[1], k) << c.what;
+    }
+}
+
+// The storage and the data read ahead share the reader's room: when it is
+// used up, the kept line and the line being read move to make room for the
+// next block. Wherever that falls, in the kept line, in a line pieced
+// together around dropped NULs, at an LF run or a line end, both come out
+// whole.
+TEST(StringStorage, TheKeptLineAndTheLineBeingReadOutliveEveryMove) {
+    const std::string tail = "the kept line, of some length\r\n"
+                             "first piece\0second\0\0piece\n\n\rthird piece, \0the end\r\n"s
+                             "1.1.110 after it\r\n";
+    // Lines of the filler end on every offset, so that the parts of the tail
+    // fall on every place where the reader runs out of room.
+    for (size_t filler = storage - 1200; filler < storage + 100u; filler += 7) {
+        std::string log;
+        while (log.size() + 64 < filler) log += std::string(61, 'f') + "\r\n";
+        log += std::string(filler - log.size() - 2, 'g') + "\r\n" + tail + tail;
+        Read r = read_all(log);
+        std::vector<std::string> expected = scan_model::lines_of(log);
+        ASSERT_EQ(r.error, 0) << filler;
+        ASSERT_EQ(r.lines, expected) << filler;
+        for (size_t i = 1; i < expected.size(); ++i) ASSERT_EQ(r.kept_before[i], expected[i - 1]) << filler << " " << i;
+    }
+}
+
+}  // namespace
