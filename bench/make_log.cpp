@@ -3,10 +3,13 @@
 // then one to three message lines, CR LF line ends), one entry in a thousand
 // a time change, and a few message lines of tens of kilobytes.
 //
-//   make_log FILE BYTES [SEED]
+//   make_log FILE BYTES [SEED [HOLE]]
 //
-// The same arguments give the same file, byte for byte. Prints the number of
-// lines and of time-change lines written.
+// With HOLE, the log of a server that crashed: once an eighth of the file
+// is written, a hole of HOLE NUL bytes between two entries, then entries up
+// to the size. The same arguments give the same file, byte for byte. Prints
+// the number of lines and of time-change lines written (a hole counted as
+// no line).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +61,19 @@ public:
         buffer_.append("\r\n");
         ++lines_;
         if (buffer_.size() >= capacity - 65536) flush();
+    }
+    void nuls(uint64_t count) {
+        flush();
+        static const char zeros[1 << 16] = {};
+        while (count) {
+            size_t n = count < sizeof zeros ? count : sizeof zeros;
+            if (std::fwrite(zeros, 1, n, out_) != n) {
+                std::perror("make_log: write");
+                std::exit(1);
+            }
+            written_ += n;
+            count -= n;
+        }
     }
     uint64_t size() const { return written_ + buffer_.size(); }
     uint64_t lines() const { return lines_; }
@@ -233,11 +249,12 @@ void long_line(Writer& w, Random& r, uint32_t length, bool time_change_line) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: make_log FILE BYTES [SEED]\n");
+        std::fprintf(stderr, "usage: make_log FILE BYTES [SEED [HOLE]]\n");
         return 2;
     }
     uint64_t target = std::strtoull(argv[2], nullptr, 10);
     Random r{argc > 3 ? std::strtoull(argv[3], nullptr, 10) | 1 : 0x5EED1995ULL};
+    uint64_t hole = argc > 4 ? std::strtoull(argv[4], nullptr, 10) : 0;
     FILE* out = std::fopen(argv[1], "wb");
     if (!out) {
         std::perror(argv[1]);
@@ -252,6 +269,10 @@ int main(int argc, char** argv) {
         const bool long_is_change[] = {false, false, true, false, false};
         size_t next_long = 0;
         while (w.size() < target) {
+            if (hole && w.size() >= target / 8) {
+                w.nuls(hole);
+                hole = 0;
+            }
             c.advance(1 + r.below(900));
             if (next_long < 5 && w.size() >= target / 6 * (next_long + 1)) {
                 header(w, c, 400 + r.below(100));

@@ -43,10 +43,10 @@ NEVER_INLINE bool read_ahead() {
     if (window_end - to < block_size) {
         // Of all the window holds, only the kept text and the line are needed.
         to = window;
-        copy_bytes(to, kept.bytes, kept.length);
+        if (kept.bytes != to) copy_bytes(to, kept.bytes, kept.length);
         kept.bytes = to;
         to += kept.length;
-        copy_bytes(to, line, line_length);
+        if (line != to) copy_bytes(to, line, line_length);
         line = to;
         to += line_length;
     }
@@ -116,7 +116,8 @@ NEVER_INLINE Text read_line_across() {
             break;
         }
         if (byte == nul) {
-            ++next;
+            // NUL bytes vanish, a whole run at once.
+            next += nul_run_length(next, static_cast<uint16_t>(data_end - next));
             continue;
         }
         if (byte == line_feed) {

@@ -1,7 +1,8 @@
-// Finding the end of a run of plain text bytes in the input block a machine
-// word at a time, so that the line reader looks at each byte of a long line
-// only once.
+// Finding the end of a run of plain text bytes, or of NUL bytes, in the
+// input block a machine word at a time, so that the line reader looks at
+// each byte of a long line, or of a hole in the log, only once.
 #pragma once
+#include <stddef.h>
 #include <stdint.h>
 
 #include "compiler.h"
@@ -68,4 +69,29 @@ inline uint16_t text_run_length(const uint8_t* bytes, uint16_t count) {
 
 inline uint16_t text_run_length(const uint8_t* bytes, uint16_t count) {
     return text_run_length<machine_word>(bytes, count);
+}
+
+// How many bytes from the start of bytes[0, count) are NUL. A server that
+// crashed leaves holes of them in its log, megabytes long: they are passed
+// four words a turn.
+template <typename Word>
+inline uint16_t nul_run_length(const uint8_t* bytes, uint16_t count) {
+    const uint8_t* at = bytes;
+    const uint8_t* end = bytes + count;
+    for (uint16_t turns = static_cast<uint16_t>(count / (4 * sizeof(Word))); turns; --turns) {
+        if (load_word<Word>(at) | load_word<Word>(at + sizeof(Word)) | load_word<Word>(at + 2 * sizeof(Word)) |
+            load_word<Word>(at + 3 * sizeof(Word)))
+            break;
+        at += 4 * sizeof(Word);
+    }
+    for (; end - at >= static_cast<ptrdiff_t>(sizeof(Word)); at += sizeof(Word)) {
+        // The lane of the lowest byte that is not NUL.
+        if (Word word = load_word<Word>(at)) return static_cast<uint16_t>((at - bytes) + lowest_lane(word));
+    }
+    while (at < end && *at == 0) ++at;
+    return static_cast<uint16_t>(at - bytes);
+}
+
+inline uint16_t nul_run_length(const uint8_t* bytes, uint16_t count) {
+    return nul_run_length<machine_word>(bytes, count);
 }

@@ -7,6 +7,7 @@
 
 #include "harness.h"
 #include "input.h"
+#include "scan_model.h"
 
 namespace {
 
@@ -137,6 +138,51 @@ TEST(ReadLine, BlockBoundaries) {
         EXPECT_EQ(r.error, c.error) << c.what;
         for (uint16_t size : machine::state().read_sizes) EXPECT_EQ(size, 512) << c.what;
     }
+}
+
+// A server that crashed leaves holes of NULs in its log: they vanish as
+// single NULs do, wherever the blocks begin and end around them.
+TEST(ReadLine, RunsOfNulsAcrossBlocks) {
+    const std::string x510(510, 'x'), x505(505, 'x');
+    auto nuls = [](size_t n) { return std::string(n, '\0'); };
+    const LineCase cases[] = {
+        {"a run across several blocks", "a\r\n" + nuls(2000) + "b\r\n", {"a", "b"}, 0},
+        {"a run to a block's end, the CR first in the next", "a\r\n" + nuls(509) + "\r\nb", {"a", "", "b"}, 0},
+        {"a run that begins a block", x510 + "\r\n" + nuls(600) + "b\r\n", {x510, "b"}, 0},
+        {"text, a run across a boundary, text", "a\r\ntext" + nuls(1000) + "more\r\n", {"a", "textmore"}, 0},
+        {"a line of only NULs is empty", "a\r\n" + nuls(700) + "\r\nb\r\n", {"a", "", "b"}, 0},
+        {"a run to the end of the file", "a\r\n" + nuls(1500), {"a", ""}, 0},
+        {"a run up to a Ctrl-Z", "a\r\n" + nuls(800) + "\x1a" "more\r\n", {"a", ""}, 0},
+        {"a run after an LF run", "a\r\n" + x505 + "\n\n" + nuls(600) + "b\r\n", {"a", x505 + "\n\nb"}, 0},
+        {"a run between CR and LF", "a\r" + nuls(600) + "\nb\r\n", {"a", "\nb"}, 0},
+        {"a file of NULs is one empty line", nuls(3000), {""}, 0},
+    };
+    for (const LineCase& c : cases) {
+        Reading r = read_all(c.bytes);
+        EXPECT_EQ(r.lines, c.lines) << c.what;
+        EXPECT_EQ(r.error, c.error) << c.what;
+        EXPECT_EQ(r.lines, scan_model::lines_of(c.bytes)) << c.what << ": the plain model";
+    }
+    machine::Setup device;
+    device.log.device = true;
+    device.log.bytes = "a\r\n" + nuls(50) + "b\r\n";
+    EXPECT_EQ(read_all(device).lines, (std::vector<std::string>{"a", "b"})) << "a device, a byte per read";
+}
+
+TEST(ReadLine, RunsOfNulsAtTheLongestLine) {
+    const std::string half(line_max_length / 2, 'x'), longest(line_max_length, 'x');
+    const std::string hole(3000, '\0');
+    Reading inside = read_all("a\r\n" + half + hole + half + "\r\nb");
+    EXPECT_EQ(inside.error, 0);
+    EXPECT_EQ(inside.lines, (std::vector<std::string>{"a", half + half, "b"}));
+
+    Reading before_the_end = read_all(longest + hole + "\r\nb");
+    EXPECT_EQ(before_the_end.error, 0);
+    EXPECT_EQ(before_the_end.lines, (std::vector<std::string>{longest, "b"}));
+
+    Reading one_more = read_all("a\r\n" + longest + hole + "y\r\nb");
+    EXPECT_EQ(one_more.error, error_line_too_long);
+    EXPECT_EQ(one_more.lines, (std::vector<std::string>{"a"}));
 }
 
 TEST(ReadLine, NothingIsReadAfterCtrlZ) {

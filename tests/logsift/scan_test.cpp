@@ -262,6 +262,17 @@ TEST(Scan, LinesTakenAheadOfAMatch) {
     }
 }
 
+// A crashed server's log: entries, holes of NULs (one larger than the
+// reader's room, one of a block and a byte), entries.
+TEST(Scan, HolesOfNulsAreDropped) {
+    machine::Setup setup;
+    setup.log.bytes = scan_model::mixed_log(9, 3000) + std::string(3u * string_storage_size, '\0') +
+                      "1.1.110 after the hole\r\n" + std::string(513, '\0') + "\r\n1.1.110 after a line of NULs\r\n" +
+                      scan_model::mixed_log(10, 3000);
+    EXPECT_EQ(run_logsift(setup), 0);
+    EXPECT_EQ(machine::state().out, header + scan_model::scan_output(setup.log.bytes, "\r\n"));
+}
+
 TEST(Scan, AgreesWithThePlainModelOnMixedLogs) {
     for (uint32_t seed = 1; seed <= 5; ++seed) {
         machine::Setup setup;

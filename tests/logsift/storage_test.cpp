@@ -121,4 +121,15 @@ TEST(StringStorage, TheKeptLineAndTheLineBeingReadOutliveEveryMove) {
     }
 }
 
+// A hole of NULs larger than all the room: the line around it, and the line
+// kept before it, move while it is passed.
+TEST(StringStorage, AHoleLargerThanTheRoom) {
+    const std::string log = "the kept line\r\ntext" + std::string(3u * storage, '\0') + "more\r\nlast";
+    Read r = read_all(log);
+    EXPECT_EQ(r.error, 0);
+    EXPECT_EQ(r.lines, (std::vector<std::string>{"the kept line", "textmore", "last"}));
+    ASSERT_EQ(r.kept_before.size(), 3u);
+    EXPECT_EQ(r.kept_before[1], "the kept line");
+}
+
 }  // namespace
