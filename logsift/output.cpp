@@ -41,8 +41,8 @@ uint16_t column;
 
 // Screen route: the cursor, from 0. col may stand one past the last column:
 // the next character shown then starts the next row.
-uint8_t rows, area_bottom;  // the scrolling area is rows 0 to area_bottom
-uint8_t row, col;
+uint16_t rows, area_bottom;  // the scrolling area is rows 0 to area_bottom
+uint16_t row, col;
 
 uint16_t next_tab_stop(uint16_t from) { return static_cast<uint16_t>((from / tab_width + 1) * tab_width); }
 
@@ -89,7 +89,7 @@ void write_to_standard_output(uint8_t byte) {
 
 // --- screen route
 
-void place_cursor() { screen_move(row, col < width ? col : static_cast<uint8_t>(width - 1)); }
+void place_cursor() { screen_move(row, col < width ? col : static_cast<uint16_t>(width - 1)); }
 
 void new_row() {
     col = 0;
@@ -116,7 +116,7 @@ void write_to_screen(uint8_t byte) {
     }
     case tab: {
         uint16_t stop = next_tab_stop(col);
-        col = static_cast<uint8_t>(stop < width ? stop : width);
+        col = stop < width ? stop : width;
         break;
     }
     case line_feed:
@@ -130,7 +130,7 @@ void write_to_screen(uint8_t byte) {
         if (col + 1 < width) ++col;
         break;
     case cursor_left:
-        if (col >= width) col = static_cast<uint8_t>(width - 1);
+        if (col >= width) col = static_cast<uint16_t>(width - 1);
         if (col > 0) --col;
         break;
     case cursor_up:
@@ -196,15 +196,13 @@ void choose_route() {
     bool console = !out.carry && (out.dx & device_bit) && (out.dx & console_bits);
     route = console ? route_screen : route_standard_output;
 
-    uint8_t cols;
-    screen_size(rows, cols);
-    width = cols;
+    screen_size(rows, width);
     column = 1;
     if (route != route_screen) return;
 
-    area_bottom = rows >= 2 ? static_cast<uint8_t>(rows - 2) : 0;
+    area_bottom = rows >= 2 ? static_cast<uint16_t>(rows - 2) : 0;
     screen_cursor(row, col);
-    if (col >= width) col = static_cast<uint8_t>(width - 1);
+    if (col >= width) col = static_cast<uint16_t>(width - 1);
     if (row > area_bottom) {  // never write the bottom row: make room above it
         screen_scroll(0, area_bottom, 1);
         row = area_bottom;

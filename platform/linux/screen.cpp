@@ -24,9 +24,9 @@
 namespace {
 
 bool started, terminal;
-uint8_t rows = 25, cols = 80;
-uint8_t cursor_row, cursor_col;  // where the next character goes
-uint8_t terminal_row, terminal_col;  // where the terminal's own cursor stands,
+uint16_t rows = 25, cols = 80;
+uint16_t cursor_row, cursor_col;  // where the next character goes
+uint16_t terminal_row, terminal_col;  // where the terminal's own cursor stands,
 bool terminal_known;                 // when that is known
 bool region_changed;
 volatile sig_atomic_t restoring;
@@ -35,7 +35,7 @@ void emit(const char* text) {
     write_standard_output(reinterpret_cast<const uint8_t*>(text), std::strlen(text));
 }
 
-void emit_move(uint8_t row, uint8_t col) {
+void emit_move(uint16_t row, uint16_t col) {
     char text[24];
     std::snprintf(text, sizeof text, "\x1b[%u;%uH", row + 1u, col + 1u);
     emit(text);
@@ -62,7 +62,7 @@ void on_signal(int sig) {
 // Asks the terminal where its cursor is (device status report). A terminal
 // that does not answer in time leaves the cursor on the bottom row, where a
 // prompt usually stands.
-bool ask_cursor(uint8_t& row, uint8_t& col) {
+bool ask_cursor(uint16_t& row, uint16_t& col) {
     int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (tty < 0) return false;
     termios saved, raw;
@@ -87,8 +87,8 @@ bool ask_cursor(uint8_t& row, uint8_t& col) {
             answer[got] = 0;
             unsigned r, c;
             if (std::sscanf(answer, "\x1b[%u;%uR", &r, &c) == 2 && r >= 1 && c >= 1) {
-                row = static_cast<uint8_t>(r - 1 < 255 ? r - 1 : 254);
-                col = static_cast<uint8_t>(c - 1 < 255 ? c - 1 : 254);
+                row = static_cast<uint16_t>(r - 1 < 65535 ? r - 1 : 65534);
+                col = static_cast<uint16_t>(c - 1 < 65535 ? c - 1 : 65534);
                 ok = true;
             }
         }
@@ -105,15 +105,15 @@ void start() {
     if (!terminal) return;
     winsize size;
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row >= 2 && size.ws_col >= 1) {
-        rows = static_cast<uint8_t>(size.ws_row < 255 ? size.ws_row : 255);
-        cols = static_cast<uint8_t>(size.ws_col < 255 ? size.ws_col : 255);
+        rows = size.ws_row;
+        cols = size.ws_col;
     }
-    cursor_row = static_cast<uint8_t>(rows - 1);
+    cursor_row = static_cast<uint16_t>(rows - 1);
     cursor_col = 0;
-    uint8_t r, c;
+    uint16_t r, c;
     if (ask_cursor(r, c)) {
-        cursor_row = r < rows ? r : static_cast<uint8_t>(rows - 1);
-        cursor_col = c < cols ? c : static_cast<uint8_t>(cols - 1);
+        cursor_row = r < rows ? r : static_cast<uint16_t>(rows - 1);
+        cursor_col = c < cols ? c : static_cast<uint16_t>(cols - 1);
     }
     terminal_row = cursor_row;
     terminal_col = cursor_col;
@@ -129,22 +129,22 @@ bool standard_output_is_screen() {
     return terminal;
 }
 
-void screen_size(uint8_t& r, uint8_t& c) {
+void screen_size(uint16_t& r, uint16_t& c) {
     start();
     r = rows;
     c = cols;
 }
 
-void screen_cursor(uint8_t& row, uint8_t& col) {
+void screen_cursor(uint16_t& row, uint16_t& col) {
     start();
     row = cursor_row;
     col = cursor_col;
 }
 
-void screen_move(uint8_t row, uint8_t col) {
+void screen_move(uint16_t row, uint16_t col) {
     start();
-    cursor_row = row < rows ? row : static_cast<uint8_t>(rows - 1);
-    cursor_col = col < cols ? col : static_cast<uint8_t>(cols - 1);
+    cursor_row = row < rows ? row : static_cast<uint16_t>(rows - 1);
+    cursor_col = col < cols ? col : static_cast<uint16_t>(cols - 1);
 }
 
 void screen_put(uint8_t ch) {
@@ -156,17 +156,17 @@ void screen_put(uint8_t ch) {
     // The terminal's cursor moved one on; in the last column it waits to
     // wrap, and where it then stands differs between terminals.
     terminal_row = cursor_row;
-    terminal_col = static_cast<uint8_t>(cursor_col + 1);
+    terminal_col = static_cast<uint16_t>(cursor_col + 1);
     terminal_known = terminal_col < cols;
 }
 
-void screen_scroll(uint8_t top, uint8_t bottom, uint8_t lines) {
+void screen_scroll(uint16_t top, uint16_t bottom, uint16_t lines) {
     start();
     if (!terminal) return;
-    if (bottom >= rows) bottom = static_cast<uint8_t>(rows - 1);
+    if (bottom >= rows) bottom = static_cast<uint16_t>(rows - 1);
     if (top > bottom) return;
     if (lines == 0 || lines > bottom - top) {
-        for (uint8_t r = top; r <= bottom; ++r) {
+        for (uint16_t r = top; r <= bottom; ++r) {
             emit_move(r, 0);
             emit("\x1b[2K");
         }
