@@ -123,7 +123,7 @@ void write_file(const DosRequest& in, DosReply& out) {
         out.ax = in.cx;
         return;
     }
-    if (fd == 2) flush_standard_output();  // keep the two streams in order on a terminal
+    if (fd == 2) before_standard_error();  // keep the two streams in order on a terminal
     size_t done = 0;
     while (done < in.cx) {
         ssize_t n = ::write(fd, bytes + done, in.cx - done);
