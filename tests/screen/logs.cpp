@@ -21,12 +21,12 @@ std::string entries(int first, int count) {
     return log;
 }
 
-std::string hostile_log(int matches) {
+std::string hostile_log(int matches, int long_line) {
     std::string log = "Severity = 0.\r\n";
     log += "1.1.110 Time changed \x1b]0;retitled\x07 and \x1b[2J\x1b[H cleared\r\n";
     log += "ctl \x01\x02\x03\x0e\x0f\x10\x7f high \x80\x9a\xb0\xb1\xb2\xdb\xe1\xfe\xff end\r\n";
     log += "1.1.110 tab\there, right\x1c\x1c!, left\x1d?, up\x1e^ and down\x1f_\r\n";
-    log += "1.1.110 " + std::string(150, 'L') + "\r\n";
+    log += "1.1.110 " + std::string(long_line - 8, 'L') + "\r\n";
     return log + entries(0, matches);
 }
 

@@ -13,9 +13,10 @@ namespace screen {
 std::string entries(int first, int count);
 
 // A log whose lines carry what a terminal must never receive raw: escape
-// sequences, other control bytes, bytes above 7Fh; a line longer than any
-// row; a tab; the cursor controls; then the given number of entries.
-std::string hostile_log(int matches);
+// sequences, other control bytes, bytes above 7Fh; a line of long_line
+// bytes, longer than a row; a tab; the cursor controls; then the given
+// number of entries.
+std::string hostile_log(int matches, int long_line = 158);
 
 // Lines that match nothing, up to at least the given size: they make
 // logsift read a whole block before it shows what the block held.

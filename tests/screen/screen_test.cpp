@@ -19,8 +19,8 @@ namespace {
 using screen::as_terminal_text;
 using screen::split_lines;
 
-std::string prepare_hostile(const std::string& dir, int matches) {
-    screen::prepare(dir, screen::hostile_log(matches));
+std::string prepare_hostile(const std::string& dir, int matches, int long_line = 158) {
+    screen::prepare(dir, screen::hostile_log(matches, long_line));
     support::RunResult r = screen::redirected(dir);
     EXPECT_EQ(r.code, 0) << r.err;
     return r.out;
@@ -62,7 +62,8 @@ TEST_F(DosScreen, ShowsTheLogAsTheModelSaysAndLeavesTheBottomRow) {
 
 struct TerminalSize {
     int rows, cols;
-    int matches;  // entries in the log: enough to scroll every row of the area
+    int matches;    // entries in the log: enough to scroll every row of the area
+    int long_line;  // the long line's length: more than a row
 };
 
 class TerminalScreen : public ::testing::TestWithParam<TerminalSize> {
@@ -82,7 +83,7 @@ protected:
 
 TEST_P(TerminalScreen, ShowsTheLogAsTheModelSaysAndGivesTheTerminalBack) {
     const TerminalSize size = GetParam();
-    std::string redirected = prepare_hostile(dir, size.matches);
+    std::string redirected = prepare_hostile(dir, size.matches, size.long_line);
     std::string marker(size.cols, '#');
     // The state a run must give back: line discipline, scrolling region,
     // cursor and modes.
@@ -115,8 +116,8 @@ TEST_P(TerminalScreen, ShowsTheLogAsTheModelSaysAndGivesTheTerminalBack) {
 
 // Wider and taller than 255: the terminal's own size, not a byte's worth.
 INSTANTIATE_TEST_SUITE_P(Sizes, TerminalScreen,
-                         ::testing::Values(TerminalSize{25, 80, 8}, TerminalSize{20, 60, 8},
-                                           TerminalSize{30, 300, 8}, TerminalSize{300, 80, 160}),
+                         ::testing::Values(TerminalSize{25, 80, 8, 158}, TerminalSize{20, 60, 8, 158},
+                                           TerminalSize{30, 300, 8, 290}, TerminalSize{300, 80, 160, 158}),
                          [](const auto& info) {
                              return std::to_string(info.param.cols) + "x" + std::to_string(info.param.rows);
                          });

@@ -1,12 +1,11 @@
 // A run on a terminal under tmux: a temporary folder, a script run in a
-// pane, and a log that logsift reads from a pipe as the test writes it, so
-// that a run can be caught halfway.
+// pane, and a log that logsift reads from a pipe, its tail held back until
+// the test lets it go, so that a run can be caught halfway.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,26 +17,6 @@
 #include "support.h"
 
 namespace screen {
-
-// SYS$LOG.ERR as a named pipe, held open for writing until closed.
-class LogPipe {
-public:
-    explicit LogPipe(const std::string& path) {
-        ::unlink(path.c_str());
-        if (mkfifo(path.c_str(), 0644) == 0) fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);  // no wait for the reader
-    }
-    ~LogPipe() { close(); }
-    bool write(const std::string& bytes) {
-        return fd_ >= 0 && ::write(fd_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-    }
-    void close() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_ = -1;
-};
 
 class TerminalRun : public ::testing::Test {
 protected:
@@ -74,6 +53,19 @@ protected:
     void forget(std::initializer_list<std::string> names) const {
         for (const std::string& name : names) ::unlink(path(name).c_str());
     }
+
+    // Makes SYS$LOG.ERR a named pipe and returns shell lines that write
+    // head into it, then tail once the test calls let_tail_go, then end it.
+    std::string feed_log(const std::string& head, const std::string& tail) {
+        support::write_file(path("log.head"), head);
+        support::write_file(path("log.tail"), tail);
+        std::string log = log_path(dir);
+        ::unlink(log.c_str());
+        EXPECT_EQ(mkfifo(log.c_str(), 0644), 0);
+        return "(cat '" + path("log.head") + "'; while [ ! -e '" + path("log.go") +
+               "' ]; do sleep 0.05; done; cat '" + path("log.tail") + "') > '" + log + "' &\n";
+    }
+    void let_tail_go() { support::write_file(path("log.go"), ""); }
 
     // Shell lines: a clear screen, marker on the bottom row, the cursor home.
     static std::string cleared_with_marker(int rows, const std::string& marker) {

@@ -6,7 +6,10 @@
 // cursor query reach whoever reads next.
 #include "terminal_run.h"
 
+#include <chrono>
 #include <fstream>
+#include <iterator>
+#include <thread>
 
 namespace {
 
@@ -14,6 +17,7 @@ using namespace screen;
 
 constexpr int rows = 25, cols = 80;
 const std::string marker(cols, '#');
+const std::string area_set = "0 " + std::to_string(rows - 2) + " ";  // the pane's scrolling region: the area
 
 class LogsiftOnTerminal : public TerminalRun {
 protected:
@@ -49,15 +53,13 @@ TEST_F(LogsiftOnTerminal, ShowsEachLineAsItIsPrinted) {
     prepare(dir, head + tail);
     support::RunResult whole = redirected(dir);
     ASSERT_EQ(whole.code, 0) << whole.err;
-    LogPipe log(log_path(dir));
-    ASSERT_TRUE(log.write(head));
     write_logsift_script();
-    run_script(rows, cols, cleared_with_marker(rows, marker) + logsift() + "\n" + save_status(path("rc")));
+    run_script(rows, cols,
+               feed_log(head, tail) + cleared_with_marker(rows, marker) + logsift() + "\n" + save_status(path("rc")));
 
     EXPECT_TRUE(wait_shown("SUPERVISOR (2)")) << "nothing shown while the log is still being read:\n"
                                               << pane->text();
-    log.write(tail);
-    log.close();
+    let_tail_go();
     ASSERT_TRUE(wait_file("rc"));
     EXPECT_EQ(read("rc"), "0\n");
     support::ScreenModel model(rows, cols, 0, 0, marker);
@@ -96,26 +98,24 @@ TEST_F(LogsiftOnTerminal, ErrorLineGoesBelowTheOutputInsideTheArea) {
 // Ctrl-Z gives the terminal back (the shell then has the whole screen) and
 // fg takes it again: the output goes on below what the shell wrote.
 TEST_F(LogsiftOnTerminal, StopGivesTheTerminalBackAndFgDrawsOn) {
-    std::string head = "Severity = 0.\r\n" + entries(0, 12) + filler(40000);
-    std::string tail = entries(12, 4);
+    std::string head = "Severity = 0.\r\n" + entries(0, 700) + filler(70000);
+    std::string tail = entries(700, 4);
     prepare(dir, "");
-    LogPipe log(log_path(dir));
-    ASSERT_TRUE(log.write(head));
     ASSERT_EQ(symlink(LOGSIFT_EXE, path("logsift").c_str()), 0);
     run_script(rows, cols,
-               "set -m\n" + cleared_with_marker(rows, marker) + keep_state("before") + "cd '" + dir +
+               "set -m\n" + feed_log(head, tail) + cleared_with_marker(rows, marker) + keep_state("before") + "cd '" + dir +
                    "/LOG'\nexport NETSIM='" + dir + "/WS.NET'\n"
                    "../logsift\n" + keep_state("stopped") +
                    "while [ ! -e '" + path("go") + "' ]; do sleep 0.05; done\n"
                    "fg\n" + save_status(path("rc")) + keep_state("after"),
                "bash");
-    ASSERT_TRUE(wait_shown("SUPERVISOR (11)"));
+    ASSERT_TRUE(wait_for([&] { return pane->state().rfind(area_set, 0) == 0; })) << "the area is set";
+    EXPECT_TRUE(wait_shown("SUPERVISOR (699)"));
     pane->key("C-z");
     ASSERT_TRUE(wait_file("stopped.state")) << pane->text();
     expect_state_as_before("stopped");
 
-    log.write(tail);
-    log.close();
+    let_tail_go();
     support::write_file(path("go"), "");
     ASSERT_TRUE(wait_file("after.state")) << pane->text();
     EXPECT_EQ(read("rc"), "0\n");
@@ -130,31 +130,30 @@ TEST_F(LogsiftOnTerminal, StopGivesTheTerminalBackAndFgDrawsOn) {
     };
     int fg_line = row_of("../logsift");  // the shell names the job it brings back
     ASSERT_GE(fg_line, 0) << pane->text();
-    EXPECT_LT(row_of("SUPERVISOR (11)"), fg_line) << pane->text();
+    EXPECT_LT(row_of("SUPERVISOR (699)"), fg_line) << pane->text();
     int last = fg_line;
-    for (const char* later : {"SUPERVISOR (12)", "SUPERVISOR (15)", "Network time changes="}) {
+    for (const char* later : {"SUPERVISOR (700)", "SUPERVISOR (703)", "Network time changes="}) {
         EXPECT_GT(row_of(later), last) << later << "\n" << pane->text();
         last = row_of(later);
     }
 }
 
 // TERM, INT and HUP in quick succession: whichever ends the run, the
-// terminal is given back completely. Several rounds, as a half-done give
-// back shows only in some.
+// terminal is given back completely. The log keeps the run printing while
+// the signals come, and the rounds send them further and further apart:
+// a half-done give back shows only when a signal comes while the handler
+// of another one runs.
 TEST_F(LogsiftOnTerminal, SignalsInQuickSuccessionGiveTheTerminalBack) {
-    constexpr int rounds = 8;
+    const int apart_us[] = {0, 5, 10, 20, 40, 80, 150, 300, 600, 1200};
+    const int rounds = static_cast<int>(std::size(apart_us));
     prepare(dir, "");
-    for (int i = 1; i <= rounds; ++i)
-        support::write_file(path("part." + std::to_string(i)),
-                            "Severity = 0.\r\n" + entries(0, 12) + "11-03-95 09:00:00  Server FS1\r\n" +
-                                "1.1.110 Network time was changed in round " + std::to_string(i) + "\r\n" +
-                                filler(40000));
+    support::write_file(path("part"), "Severity = 0.\r\n" + entries(0, 700) + filler(70000));
     ASSERT_EQ(mkfifo(log_path(dir).c_str(), 0644), 0);
     write_logsift_script();
     run_script(rows, cols,
                keep_state("before") + "for i in $(seq " + std::to_string(rounds) + "); do\n"
                "  printf '\\033[H\\033[2J'\n"
-               "  (cat '" + dir + "/part.'$i; exec sleep 60) > '" + log_path(dir) + "' & writer=$!\n"
+               "  (cat '" + path("part") + "'; exec sleep 60) > '" + log_path(dir) + "' & writer=$!\n"
                "  sh '" + path("logsift.sh") + "' '" + dir + "/pid.'$i\n"
                "  echo $? > '" + dir + "/code.'$i\n"
                "  kill $writer\n"
@@ -164,13 +163,13 @@ TEST_F(LogsiftOnTerminal, SignalsInQuickSuccessionGiveTheTerminalBack) {
         std::string round = std::to_string(i);
         SCOPED_TRACE("round " + round);
         ASSERT_TRUE(wait_file("pid." + round));
-        ASSERT_TRUE(wait_for([&] {
-            std::string text = pane->text();
-            return text.find("in round " + round + "\n") != std::string::npos;
-        })) << pane->text();
+        ASSERT_TRUE(wait_for([&] { return pane->state().rfind(area_set, 0) == 0; })) << "the area is set";
         int run = pid("pid." + round);
         ASSERT_GT(run, 1);
-        for (int sig : {SIGTERM, SIGINT, SIGHUP}) kill(run, sig);
+        for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+            kill(run, sig);
+            std::this_thread::sleep_for(std::chrono::microseconds(apart_us[i - 1]));
+        }
         ASSERT_TRUE(wait_file("round." + round + ".state"));
         int code = std::atoi(read("code." + round).c_str());
         EXPECT_TRUE(code == 128 + SIGTERM || code == 128 + SIGINT || code == 128 + SIGHUP) << code;
@@ -180,21 +179,18 @@ TEST_F(LogsiftOnTerminal, SignalsInQuickSuccessionGiveTheTerminalBack) {
 
 // A signal that the parent ignored stays ignored: the run goes on to its end.
 TEST_F(LogsiftOnTerminal, SignalsIgnoredAtTheStartStayIgnored) {
-    std::string head = "Severity = 0.\r\n" + entries(0, 3) + filler(40000);
-    std::string tail = entries(3, 1);
+    std::string head = "Severity = 0.\r\n" + entries(0, 700) + filler(70000);
+    std::string tail = entries(700, 1);
     prepare(dir, head + tail);
     support::RunResult whole = redirected(dir);
-    LogPipe log(log_path(dir));
-    ASSERT_TRUE(log.write(head));
     write_logsift_script();
     run_script(rows, cols,
-               cleared_with_marker(rows, marker) + "(trap '' INT TERM HUP QUIT; exec " + logsift("pid") + ")\n" +
-                   save_status(path("rc")));
+               feed_log(head, tail) + cleared_with_marker(rows, marker) + "(trap '' INT TERM HUP QUIT; exec " +
+                   logsift("pid") + ")\n" + save_status(path("rc")));
     ASSERT_TRUE(wait_file("pid"));
-    ASSERT_TRUE(wait_shown("SUPERVISOR (2)"));
+    ASSERT_TRUE(wait_for([&] { return pane->state().rfind(area_set, 0) == 0; })) << "the area is set";
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) kill(pid("pid"), sig);
-    log.write(tail);
-    log.close();
+    let_tail_go();
     ASSERT_TRUE(wait_file("rc"));
     EXPECT_EQ(read("rc"), "0\n");
     support::ScreenModel model(rows, cols, 0, 0, marker);
