@@ -76,8 +76,11 @@ bool have_tmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
 Pane::Pane() : socket_("logsift-screen-" + std::to_string(getpid()) + "-" + std::to_string(++panes_made)) {}
 
+// tmux leaves its socket behind when the server ends: it goes too.
 Pane::~Pane() {
-    if (started_) tmux("kill-server >/dev/null 2>&1");
+    if (!started_) return;
+    tmux("kill-server >/dev/null 2>&1");
+    if (!socket_path_.empty()) ::unlink(socket_path_.c_str());
 }
 
 bool Pane::start(int rows, int cols, const std::string& script, const std::string& shell) {
@@ -86,7 +89,11 @@ bool Pane::start(int rows, int cols, const std::string& script, const std::strin
     std::string command = "env -u TMUX tmux -L " + socket_ + " -f /dev/null new-session -d -x " +
                           std::to_string(cols) + " -y " + std::to_string(rows) + " " +
                           quoted(shell + " " + quoted(script)) + " && echo started";
-    return shell_output(command) == "started\n";
+    if (shell_output(command) != "started\n") return false;
+    std::string where = tmux("display -p '#{socket_path}'");
+    if (!where.empty() && where.back() == '\n') where.pop_back();
+    socket_path_ = where;
+    return !socket_path_.empty();
 }
 
 std::string Pane::tmux(const std::string& args) const {

@@ -24,7 +24,7 @@ bool have_tmux();
 class Pane {
 public:
     Pane();
-    ~Pane();  // the server and everything in its pane end
+    ~Pane();  // the server and everything in its pane end; its socket goes
     Pane(const Pane&) = delete;
     Pane& operator=(const Pane&) = delete;
 
@@ -42,7 +42,7 @@ public:
     static std::string state_function();
 
 private:
-    std::string socket_;
+    std::string socket_, socket_path_;
     bool started_ = false;
 };
 
