@@ -91,10 +91,12 @@ void start() {
     started = true;
     if (!isatty(STDOUT_FILENO)) return;
     winsize size;
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row >= 2 && size.ws_col >= 1) {
+    bool sized = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row && size.ws_col;
+    if (sized) {
         rows = size.ws_row;
         cols = size.ws_col;
     }
+    if (rows < 2) return;  // no room for an area above the bottom row
     if (!can_address_cursor() || !in_foreground()) return;
     int ask = asking_descriptor();
     uint16_t r, c;

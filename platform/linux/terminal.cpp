@@ -200,10 +200,13 @@ termios query_modes(const termios& now) {
     return q;
 }
 
+// In the background the shell has the terminal and its own modes on it
+// (the run gave them back when it stopped); a mode change from there would
+// only stop the run.
 void give_back_now() {
     if (screen_out >= 0) write_all(screen_out, give_back_screen, sizeof give_back_screen - 1);
     for (const Modes& m : modes)
-        if (m.fd >= 0) tcsetattr(m.fd, TCSANOW, &m.found);
+        if (m.fd >= 0 && in_foreground(m.fd)) tcsetattr(m.fd, TCSANOW, &m.found);
 }
 
 // The screen taken again after a stop. The shell has written below the
