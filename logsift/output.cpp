@@ -31,8 +31,8 @@ uint16_t column;
 
 // Screen route: the cursor, from 0. col may stand one past the last column:
 // the next character shown then starts the next row.
-uint8_t rows, area_bottom;  // the scrolling area is rows 0 to area_bottom
-uint8_t row, col;
+uint16_t rows, area_bottom;  // the scrolling area is rows 0 to area_bottom
+uint16_t row, col;
 
 uint16_t next_tab_stop(uint16_t from) { return static_cast<uint16_t>((from / tab_width + 1) * tab_width); }
 
@@ -73,7 +73,7 @@ void write_to_standard_output(uint8_t byte) {
 
 // --- screen route
 
-void place_cursor() { screen_move(row, col < width ? col : static_cast<uint8_t>(width - 1)); }
+void place_cursor() { screen_move(row, col < width ? col : static_cast<uint16_t>(width - 1)); }
 
 void new_row() {
     col = 0;
@@ -93,7 +93,7 @@ void write_to_screen(uint8_t byte) {
     case bell: dos_request(dos_character_output, 0, 0, 0, bell); return;
     case tab: {
         uint16_t stop = next_tab_stop(col);
-        col = static_cast<uint8_t>(stop < width ? stop : width);
+        col = stop < width ? stop : width;
         break;
     }
     case line_feed:
@@ -107,7 +107,7 @@ void write_to_screen(uint8_t byte) {
         if (col + 1 < width) ++col;
         break;
     case cursor_left:
-        if (col >= width) col = static_cast<uint8_t>(width - 1);
+        if (col >= width) col = static_cast<uint16_t>(width - 1);
         if (col > 0) --col;
         break;
     case cursor_up:
@@ -145,15 +145,13 @@ void choose_route() {
                    (info.dx & (device_console_input | device_console_output));
     route = console ? route_screen : route_standard_output;
 
-    uint8_t cols;
-    screen_size(rows, cols);
-    width = cols;
+    screen_size(rows, width);
     column = 1;
     if (route != route_screen) return;
 
-    area_bottom = rows >= 2 ? static_cast<uint8_t>(rows - 2) : 0;
+    area_bottom = rows >= 2 ? static_cast<uint16_t>(rows - 2) : 0;
     screen_cursor(row, col);
-    if (col >= width) col = static_cast<uint8_t>(width - 1);
+    if (col >= width) col = static_cast<uint16_t>(width - 1);
     if (row > area_bottom) {  // never write the bottom row: make room above it
         screen_scroll(0, area_bottom, 1);
         row = area_bottom;

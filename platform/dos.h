@@ -56,11 +56,13 @@ void take_over_vectors();
 void give_back_vectors();
 
 // The text screen through the BIOS (INT 10h). Rows and columns count from 0.
-void screen_size(uint8_t& rows, uint8_t& cols);
-void screen_cursor(uint8_t& row, uint8_t& col);
-void screen_move(uint8_t row, uint8_t col);
+// They take 16 bits: a DOS screen has at most 255 of either, a Linux
+// terminal may have more.
+void screen_size(uint16_t& rows, uint16_t& cols);
+void screen_cursor(uint16_t& row, uint16_t& col);
+void screen_move(uint16_t row, uint16_t col);
 void screen_put(uint8_t ch);  // at the cursor, keeping the cell's colour; cursor stays
-void screen_scroll(uint8_t top, uint8_t bottom, uint8_t lines);  // full width; 0 lines clears
+void screen_scroll(uint16_t top, uint16_t bottom, uint16_t lines);  // full width; 0 lines clears
 
 // The program's entry point, called with the command tail as DOS keeps it
 // (the bytes after the program name, without the closing CR). Its result is

@@ -116,24 +116,24 @@ uint8_t page, blank_colour;
 
 }  // namespace
 
-void screen_size(uint8_t& rows, uint8_t& cols) {
+void screen_size(uint16_t& rows, uint16_t& cols) {
     VideoRegs r{0x0F00, 0, 0, 0};  // get video mode: AH = columns, BH = page
     bios_video(r);
     cols = high_byte(r.ax);
     page = high_byte(r.bx);
     uint8_t last_row = far_peek(0x40, 0x84);  // EGA and later keep rows - 1 here
-    rows = last_row ? static_cast<uint8_t>(last_row + 1) : 25;
+    rows = last_row ? static_cast<uint16_t>(last_row + 1) : 25;
 }
 
-void screen_cursor(uint8_t& row, uint8_t& col) {
+void screen_cursor(uint16_t& row, uint16_t& col) {
     VideoRegs r{0x0300, static_cast<uint16_t>(page << 8), 0, 0};
     bios_video(r);
     row = high_byte(r.dx);
     col = low_byte(r.dx);
 }
 
-void screen_move(uint8_t row, uint8_t col) {
-    VideoRegs r{0x0200, static_cast<uint16_t>(page << 8), 0, make_word(row, col)};
+void screen_move(uint16_t row, uint16_t col) {
+    VideoRegs r{0x0200, static_cast<uint16_t>(page << 8), 0, make_word(low_byte(row), low_byte(col))};
     bios_video(r);
 }
 
@@ -142,15 +142,15 @@ void screen_put(uint8_t ch) {
     bios_video(r);
 }
 
-void screen_scroll(uint8_t top, uint8_t bottom, uint8_t lines) {
+void screen_scroll(uint16_t top, uint16_t bottom, uint16_t lines) {
     if (!blank_colour) {
         VideoRegs r{0x0800, static_cast<uint16_t>(page << 8), 0, 0};  // read cell at cursor
         bios_video(r);
         blank_colour = high_byte(r.ax) ? high_byte(r.ax) : 0x07;
     }
-    uint8_t rows, cols;
+    uint16_t rows, cols;
     screen_size(rows, cols);
-    VideoRegs r{make_word(0x06, lines), static_cast<uint16_t>(blank_colour << 8),
-                make_word(top, 0), make_word(bottom, static_cast<uint8_t>(cols - 1))};
+    VideoRegs r{make_word(0x06, low_byte(lines)), static_cast<uint16_t>(blank_colour << 8),
+                make_word(low_byte(top), 0), make_word(low_byte(bottom), low_byte(cols - 1))};
     bios_video(r);
 }

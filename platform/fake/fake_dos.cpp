@@ -81,15 +81,15 @@ uint16_t take_critical_error() {
 void take_over_vectors() { taken = true; }
 void give_back_vectors() { taken = false; }
 
-void screen_size(uint8_t& rows, uint8_t& cols) {
+void screen_size(uint16_t& rows, uint16_t& cols) {
     rows = the_screen.rows;
     cols = the_screen.cols;
 }
-void screen_cursor(uint8_t& row, uint8_t& col) {
+void screen_cursor(uint16_t& row, uint16_t& col) {
     row = the_screen.row;
     col = the_screen.col;
 }
-void screen_move(uint8_t row, uint8_t col) {
+void screen_move(uint16_t row, uint16_t col) {
     the_screen.row = row;
     the_screen.col = col;
 }
@@ -97,7 +97,7 @@ void screen_put(uint8_t ch) {
     if (the_screen.row < the_screen.rows && the_screen.col < the_screen.cols)
         the_screen.cell[the_screen.row][the_screen.col] = ch;
 }
-void screen_scroll(uint8_t top, uint8_t bottom, uint8_t lines) {
+void screen_scroll(uint16_t top, uint16_t bottom, uint16_t lines) {
     Screen& s = the_screen;
     if (bottom >= s.rows) bottom = s.rows - 1;
     int height = bottom - top + 1;

@@ -23,8 +23,8 @@ using Handler = std::function<void(const DosRequest& in, DosReply& out)>;
 
 struct Screen {
     static constexpr int max_rows = 60, max_cols = 132;
-    uint8_t rows = 25, cols = 80;
-    uint8_t row = 0, col = 0;  // cursor
+    uint16_t rows = 25, cols = 80;
+    uint16_t row = 0, col = 0;  // cursor
     uint8_t cell[max_rows][max_cols];
     std::string line(int r) const;  // row r as text, all of its columns
 };

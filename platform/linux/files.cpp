@@ -175,7 +175,7 @@ void write_file(const DosRequest& in, DosReply& out) {
             return fail_with(out, dos_fail_on_critical_error);
         }
     }
-    if (fd == STDERR_FILENO) flush_standard_output();  // keep the two streams in order on a terminal
+    if (fd == STDERR_FILENO) before_standard_error();  // keep the two streams in order on a terminal
     size_t done = 0;
     while (done < in.cx) {
         ssize_t n = ::write(fd, bytes + done, in.cx - done);

@@ -37,6 +37,11 @@ extern const char* program_name;
 // screen (screen.cpp).
 bool standard_output_is_screen();
 
+// Before a line goes to standard error: standard output written out and,
+// when the screen is drawn on that terminal, its cursor where the output
+// stands inside the scrolling area (screen.cpp).
+void before_standard_error();
+
 // A drive or device failure, as the run's critical-error handler would have
 // seen it (take_critical_error answers it).
 void strike_critical_error(uint16_t kind);

@@ -19,7 +19,7 @@ char formatted[netsim_text_size];
 // What the run printed so far goes out before the message, as it would
 // have at an ordinary end.
 [[noreturn]] void fail(const std::string& name, const std::string& what, uint16_t line = 0) {
-    flush_standard_output();
+    before_standard_error();  // on the terminal the output draws on, below it
     std::string message = name + ": ";
     if (line) message += "line " + std::to_string(line) + ": ";
     message += what + "\n";

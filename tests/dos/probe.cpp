@@ -50,7 +50,7 @@ int program_main(const char* tail, uint16_t length) {
     write_number(low_byte(out.ax));
     write("\r\n");
 
-    uint8_t rows, cols;
+    uint16_t rows, cols;
     screen_size(rows, cols);
     write("screen ");
     write_number(rows);
@@ -59,20 +59,20 @@ int program_main(const char* tail, uint16_t length) {
     write("\r\n");
 
     if (contains(tail, length, "scroll")) {
-        for (uint8_t r = 0; r < rows; ++r) {
+        for (uint16_t r = 0; r < rows; ++r) {
             screen_move(r, 0);
             screen_put(static_cast<uint8_t>('A' + r));
         }
-        screen_scroll(0, static_cast<uint8_t>(rows - 2), 1);
+        screen_scroll(0, static_cast<uint16_t>(rows - 2), 1);
         screen_move(3, 5);
     }
     if (contains(tail, length, "mark")) {
-        for (uint8_t c = 0; c < cols; ++c) {
-            screen_move(static_cast<uint8_t>(rows - 1), c);
+        for (uint16_t c = 0; c < cols; ++c) {
+            screen_move(static_cast<uint16_t>(rows - 1), c);
             screen_put('#');
         }
         bool at_end = contains(tail, length, "markend");
-        screen_move(at_end ? static_cast<uint8_t>(rows - 1) : 0, 0);
+        screen_move(at_end ? static_cast<uint16_t>(rows - 1) : 0, 0);
     }
     if (contains(tail, length, "critical")) {
         take_over_vectors();

@@ -39,7 +39,7 @@ int program_main(const char* tail, uint16_t length) {
         if (tail[i] != ' ' && tail[i] != '\t') name[n++] = tail[i];
     name[n] = 0;
 
-    uint8_t rows, cols, row, col;
+    uint16_t rows, cols, row, col;
     screen_size(rows, cols);
     screen_cursor(row, col);
 

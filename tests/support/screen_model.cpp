@@ -64,4 +64,29 @@ void ScreenModel::write(const std::string& bytes) {
     }
 }
 
+std::vector<std::string> plain_terminal(int rows, int cols, const std::string& bottom, const std::string& text) {
+    std::vector<std::string> screen(rows, std::string(cols, ' '));
+    screen[rows - 1] = bottom;
+    screen[rows - 1].resize(cols, ' ');
+    int row = 0, col = 0;
+    auto next_row = [&] {
+        col = 0;
+        if (row < rows - 1) {
+            ++row;
+        } else {
+            screen.erase(screen.begin());
+            screen.push_back(std::string(cols, ' '));
+        }
+    };
+    for (char c : text) {
+        if (c == '\n') {
+            next_row();
+            continue;
+        }
+        if (col == cols) next_row();
+        screen[row][col++] = c;
+    }
+    return screen;
+}
+
 }  // namespace support

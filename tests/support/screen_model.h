@@ -24,4 +24,10 @@ struct ScreenModel {
     void write(const std::string& bytes);
 };
 
+// What a terminal shows of plain text written from its top-left corner, as
+// the standard-output route writes it: LF line ends, the whole screen
+// scrolling, a character in the last column wrapping only with the next.
+// bottom is on the last row before the text starts.
+std::vector<std::string> plain_terminal(int rows, int cols, const std::string& bottom, const std::string& text);
+
 }  // namespace support

@@ -1,0 +1,132 @@
+// A terminal between the tmux pane and a run, for what tmux itself never
+// does: with --mute it keeps the cursor query from the pane, so the run's
+// terminal never answers; with --type TEXT it types TEXT into the run's
+// input as the first query goes out, ahead of any answer. --asked FILE is
+// created once a query has gone by. Everything else passes unchanged, both
+// ways; the run's terminal has the pane's size.
+//
+//   relay [--mute] [--type TEXT] [--asked FILE] -- COMMAND [ARG...]
+//
+// Ends with the command's exit status (128 + N for signal N).
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string query = "\x1b[6n";
+
+void write_all(int fd, const char* bytes, size_t count) {
+    while (count) {
+        ssize_t n = ::write(fd, bytes, count);
+        if (n > 0) {
+            bytes += n;
+            count -= static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool mute = false;
+    std::string type, asked;
+    int i = 1;
+    for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (!std::strcmp(argv[i], "--mute")) mute = true;
+        else if (!std::strcmp(argv[i], "--type") && i + 1 < argc) type = argv[++i];
+        else if (!std::strcmp(argv[i], "--asked") && i + 1 < argc) asked = argv[++i];
+    }
+    if (i + 1 >= argc) {
+        std::fprintf(stderr, "usage: relay [--mute] [--type TEXT] [--asked FILE] -- COMMAND [ARG...]\n");
+        return 2;
+    }
+    char** command = argv + i + 1;
+
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return 2;
+    winsize size;
+    if (ioctl(STDIN_FILENO, TIOCGWINSZ, &size) == 0) ioctl(master, TIOCSWINSZ, &size);
+    const char* slave_name = ptsname(master);
+    if (!slave_name) return 2;
+    std::string slave_path = slave_name;
+
+    pid_t child = fork();
+    if (child < 0) return 2;
+    if (child == 0) {
+        setsid();
+        int slave = open(slave_path.c_str(), O_RDWR);  // the session's controlling terminal
+        if (slave < 0) _exit(127);
+        for (int fd = 0; fd <= 2; ++fd) dup2(slave, fd);
+        if (slave > 2) close(slave);
+        close(master);
+        execvp(command[0], command);
+        _exit(127);
+    }
+
+    termios pane;
+    bool pane_raw = tcgetattr(STDIN_FILENO, &pane) == 0;
+    if (pane_raw) {
+        termios raw = pane;
+        cfmakeraw(&raw);
+        tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    }
+    std::string held;  // the start of a query, split across reads
+    bool typed = false, input_open = true;
+    for (;;) {
+        pollfd p[2] = {{master, POLLIN, 0}, {STDIN_FILENO, static_cast<short>(input_open ? POLLIN : 0), 0}};
+        if (poll(p, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        char buffer[4096];
+        if (p[1].revents & (POLLIN | POLLHUP)) {
+            ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (n > 0) write_all(master, buffer, static_cast<size_t>(n));
+            else input_open = false;
+        }
+        if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n <= 0) break;  // every descriptor of the run's terminal is closed
+            std::string out = held + std::string(buffer, static_cast<size_t>(n));
+            held.clear();
+            std::string pass;
+            for (size_t at = 0; at < out.size();) {
+                if (out.compare(at, query.size(), query) == 0) {
+                    if (!type.empty() && !typed) {
+                        write_all(master, type.data(), type.size());  // keys ahead of the answer
+                        typed = true;
+                    }
+                    if (!mute) pass += query;
+                    if (!asked.empty()) ::close(::open(asked.c_str(), O_WRONLY | O_CREAT, 0644));
+                    at += query.size();
+                } else if (out.size() - at < query.size() && query.compare(0, out.size() - at, out, at) == 0) {
+                    held = out.substr(at);  // perhaps a query: wait for the rest
+                    break;
+                } else {
+                    pass += out[at++];
+                }
+            }
+            write_all(STDOUT_FILENO, pass.data(), pass.size());
+        }
+    }
+    write_all(STDOUT_FILENO, held.data(), held.size());
+    if (pane_raw) tcsetattr(STDIN_FILENO, TCSANOW, &pane);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}

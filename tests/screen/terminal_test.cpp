@@ -1,0 +1,291 @@
+// logsift on a Linux terminal that it shares with the shell: what it prints
+// shows at every line end; the error line goes below the output, inside the
+// area; a stop gives the terminal back and fg takes it again; signals give
+// it back once and completely, and ignored ones stay ignored; a terminal
+// that cannot address its cursor gets plain text, and keys typed during the
+// cursor query reach whoever reads next.
+#include "terminal_run.h"
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace {
+
+using namespace screen;
+
+constexpr int rows = 25, cols = 80;
+const std::string marker(cols, '#');
+const std::string area_set = "0 " + std::to_string(rows - 2) + " ";  // the pane's scrolling region: the area
+
+class LogsiftOnTerminal : public TerminalRun {
+protected:
+    // A script that runs logsift in dir/LOG as its own process, its pid
+    // written first to the file named by its argument, if any.
+    void write_logsift_script() {
+        support::write_file(path("logsift.sh"),
+                            "[ -n \"$1\" ] && echo $$ > \"$1.tmp\" && mv \"$1.tmp\" \"$1\"\n"
+                            "cd '" + dir + "/LOG' || exit 99\n"
+                            "NETSIM='" + dir + "/WS.NET' exec '" LOGSIFT_EXE "'\n");
+    }
+    std::string logsift(const std::string& pid_file = "") const {
+        return "sh '" + path("logsift.sh") + "'" + (pid_file.empty() ? "" : " '" + path(pid_file) + "'");
+    }
+    // Shell lines that keep the line discipline and the pane's state as
+    // NAME.stty and NAME.state (the state last: tests wait for it).
+    std::string keep_state(const std::string& name) const {
+        return "stty -g > '" + path(name + ".stty") + "'; state '" + path(name + ".state") + "'\n";
+    }
+    void expect_state_as_before(const std::string& name) {
+        EXPECT_EQ(read(name + ".stty"), read("before.stty")) << name;
+        EXPECT_EQ(read(name + ".state"), read("before.state")) << name;
+        EXPECT_FALSE(read("before.state").empty());
+    }
+    int pid(const std::string& file) const { return std::atoi(read(file).c_str()); }
+};
+
+// A log of many megabytes takes seconds: its matches must show as they are
+// found, not when the output buffer fills or the run ends.
+TEST_F(LogsiftOnTerminal, ShowsEachLineAsItIsPrinted) {
+    std::string head = "Severity = 0.\r\n" + entries(0, 3) + filler(40000);
+    std::string tail = entries(3, 2);
+    prepare(dir, head + tail);
+    support::RunResult whole = redirected(dir);
+    ASSERT_EQ(whole.code, 0) << whole.err;
+    write_logsift_script();
+    run_script(rows, cols,
+               feed_log(head, tail) + cleared_with_marker(rows, marker) + logsift() + "\n" + save_status(path("rc")));
+
+    EXPECT_TRUE(wait_shown("SUPERVISOR (2)")) << "nothing shown while the log is still being read:\n"
+                                              << pane->text();
+    let_tail_go();
+    ASSERT_TRUE(wait_file("rc"));
+    EXPECT_EQ(read("rc"), "0\n");
+    support::ScreenModel model(rows, cols, 0, 0, marker);
+    model.write(whole.out);
+    expect_rows(terminal_rows(model));
+}
+
+// The line on standard error goes on the output's row, as on DOS: after
+// the last line end, inside the scrolling area, never over earlier output
+// and never on the bottom row.
+TEST_F(LogsiftOnTerminal, ErrorLineGoesBelowTheOutputInsideTheArea) {
+    struct Case {
+        const char* name;
+        int matches;
+    } cases[] = {{"area not yet scrolled", 2}, {"area scrolled", 12}};
+    write_logsift_script();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prepare(dir, "Severity = 0.\r\n" + entries(0, c.matches) + std::string(40000, 'x') + "\r\n");
+        support::RunResult r = redirected(dir);
+        ASSERT_EQ(r.code, 1);
+        ASSERT_NE(r.err.find("line longer than"), std::string::npos) << r.err;
+        forget({"rc", "after.state"});
+        run_script(rows, cols, cleared_with_marker(rows, marker) + keep_state("before") + logsift() + "\n" +
+                                   save_status(path("rc")) + keep_state("after"));
+        ASSERT_TRUE(wait_file("after.state"));
+        EXPECT_EQ(read("rc"), "1\n");
+        support::ScreenModel model(rows, cols, 0, 0, marker);
+        model.write(r.out);
+        model.write(r.err);
+        expect_rows(terminal_rows(model));
+        expect_state_as_before("after");
+    }
+}
+
+// Ctrl-Z gives the terminal back (the shell then has the whole screen) and
+// fg takes it again: the output goes on below what the shell wrote.
+TEST_F(LogsiftOnTerminal, StopGivesTheTerminalBackAndFgDrawsOn) {
+    std::string head = "Severity = 0.\r\n" + entries(0, 700) + filler(70000);
+    std::string tail = entries(700, 4);
+    prepare(dir, "");
+    ASSERT_EQ(symlink(LOGSIFT_EXE, path("logsift").c_str()), 0);
+    run_script(rows, cols,
+               "set -m\n" + feed_log(head, tail) + cleared_with_marker(rows, marker) + keep_state("before") + "cd '" + dir +
+                   "/LOG'\nexport NETSIM='" + dir + "/WS.NET'\n"
+                   "../logsift\n" + keep_state("stopped") +
+                   "while [ ! -e '" + path("go") + "' ]; do sleep 0.05; done\n"
+                   "fg\n" + save_status(path("rc")) + keep_state("after"),
+               "bash");
+    ASSERT_TRUE(wait_for([&] { return pane->state().rfind(area_set, 0) == 0; })) << "the area is set";
+    EXPECT_TRUE(wait_shown("SUPERVISOR (699)"));
+    pane->key("C-z");
+    ASSERT_TRUE(wait_file("stopped.state")) << pane->text();
+    expect_state_as_before("stopped");
+
+    let_tail_go();
+    support::write_file(path("go"), "");
+    ASSERT_TRUE(wait_file("after.state")) << pane->text();
+    EXPECT_EQ(read("rc"), "0\n");
+    expect_state_as_before("after");
+
+    ASSERT_TRUE(wait_shown("Network time changes="));
+    std::vector<std::string> shown = pane->rows();
+    auto row_of = [&](const std::string& text) {
+        for (size_t r = 0; r < shown.size(); ++r)
+            if (shown[r].find(text) != std::string::npos) return static_cast<int>(r);
+        return -1;
+    };
+    int fg_line = row_of("../logsift");  // the shell names the job it brings back
+    ASSERT_GE(fg_line, 0) << pane->text();
+    EXPECT_LT(row_of("SUPERVISOR (699)"), fg_line) << pane->text();
+    int last = fg_line;
+    for (const char* later : {"SUPERVISOR (700)", "SUPERVISOR (703)", "Network time changes="}) {
+        EXPECT_GT(row_of(later), last) << later << "\n" << pane->text();
+        last = row_of(later);
+    }
+}
+
+// TERM, INT and HUP in quick succession: whichever ends the run, the
+// terminal is given back completely. The log keeps the run printing while
+// the signals come, and the rounds send them further and further apart:
+// a half-done give back shows only when a signal comes while the handler
+// of another one runs.
+TEST_F(LogsiftOnTerminal, SignalsInQuickSuccessionGiveTheTerminalBack) {
+    const int apart_us[] = {0, 5, 10, 20, 40, 80, 150, 300, 600, 1200};
+    const int rounds = static_cast<int>(std::size(apart_us));
+    prepare(dir, "");
+    support::write_file(path("part"), "Severity = 0.\r\n" + entries(0, 700) + filler(70000));
+    ASSERT_EQ(mkfifo(log_path(dir).c_str(), 0644), 0);
+    write_logsift_script();
+    run_script(rows, cols,
+               keep_state("before") + "for i in $(seq " + std::to_string(rounds) + "); do\n"
+               "  printf '\\033[H\\033[2J'\n"
+               "  (cat '" + path("part") + "'; exec sleep 60) > '" + log_path(dir) + "' & writer=$!\n"
+               "  sh '" + path("logsift.sh") + "' '" + dir + "/pid.'$i\n"
+               "  echo $? > '" + dir + "/code.'$i\n"
+               "  kill $writer\n"
+               "  stty -g > '" + dir + "/round.'$i'.stty'; state '" + dir + "/round.'$i'.state'\n"
+               "done\n");
+    for (int i = 1; i <= rounds; ++i) {
+        std::string round = std::to_string(i);
+        SCOPED_TRACE("round " + round);
+        ASSERT_TRUE(wait_file("pid." + round));
+        ASSERT_TRUE(wait_for([&] { return pane->state().rfind(area_set, 0) == 0; })) << "the area is set";
+        int run = pid("pid." + round);
+        ASSERT_GT(run, 1);
+        for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+            kill(run, sig);
+            std::this_thread::sleep_for(std::chrono::microseconds(apart_us[i - 1]));
+        }
+        ASSERT_TRUE(wait_file("round." + round + ".state"));
+        int code = std::atoi(read("code." + round).c_str());
+        EXPECT_TRUE(code == 128 + SIGTERM || code == 128 + SIGINT || code == 128 + SIGHUP) << code;
+        expect_state_as_before("round." + round);
+    }
+}
+
+// A signal that the parent ignored stays ignored: the run goes on to its end.
+TEST_F(LogsiftOnTerminal, SignalsIgnoredAtTheStartStayIgnored) {
+    std::string head = "Severity = 0.\r\n" + entries(0, 700) + filler(70000);
+    std::string tail = entries(700, 1);
+    prepare(dir, head + tail);
+    support::RunResult whole = redirected(dir);
+    write_logsift_script();
+    run_script(rows, cols,
+               feed_log(head, tail) + cleared_with_marker(rows, marker) + "(trap '' INT TERM HUP QUIT; exec " +
+                   logsift("pid") + ")\n" + save_status(path("rc")));
+    ASSERT_TRUE(wait_file("pid"));
+    ASSERT_TRUE(wait_for([&] { return pane->state().rfind(area_set, 0) == 0; })) << "the area is set";
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) kill(pid("pid"), sig);
+    let_tail_go();
+    ASSERT_TRUE(wait_file("rc"));
+    EXPECT_EQ(read("rc"), "0\n");
+    support::ScreenModel model(rows, cols, 0, 0, marker);
+    model.write(whole.out);
+    expect_rows(terminal_rows(model));
+}
+
+// While the run waits for the answer to its cursor query, echo and line
+// mode are off: a signal then must give them back too.
+TEST_F(LogsiftOnTerminal, SignalDuringTheCursorQueryGivesTheTerminalBack) {
+    prepare(dir, "Severity = 0.\r\n" + entries(0, 2));
+    write_logsift_script();
+    support::write_file(path("inner.sh"), Pane::state_function() + keep_state("before") + logsift("pid") + "\n" +
+                                              save_status(path("rc")) + keep_state("after"));
+    run_script(rows, cols,
+               "'" RELAY_EXE "' --mute --asked '" + path("asked") + "' -- sh '" + path("inner.sh") + "'\n");
+    ASSERT_TRUE(wait_file("pid"));
+    ASSERT_TRUE(wait_file("asked"));
+    kill(pid("pid"), SIGTERM);
+    ASSERT_TRUE(wait_file("after.state"));
+    EXPECT_EQ(read("rc"), std::to_string(128 + SIGTERM) + "\n");
+    expect_state_as_before("after");
+}
+
+// A terminal that cannot address its cursor gets plain text, as a file
+// does: TERM dumb or unset, no answer to the query, or a run in the
+// background, which cannot ask without being stopped.
+TEST_F(LogsiftOnTerminal, TerminalThatCannotAddressItsCursorGetsPlainText) {
+    struct Case {
+        const char* name;
+        const char* shell;
+        std::string run;
+    } cases[] = {
+        {"TERM=dumb", "sh", "TERM=dumb " + logsift()},
+        {"TERM unset", "sh", "env -u TERM " + logsift()},
+        {"no answer", "sh", "'" RELAY_EXE "' --mute -- " + logsift()},
+        {"in the background", "bash", "set -m\n" + logsift() + " &\nwait $!"},
+    };
+    prepare(dir, "Severity = 0.\r\n" + entries(0, 12));
+    support::RunResult whole = redirected(dir);
+    ASSERT_EQ(whole.code, 0);
+    write_logsift_script();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        forget({"rc", "after.state"});
+        run_script(rows, cols,
+                   cleared_with_marker(rows, marker) + keep_state("before") + c.run + "\n" + save_status(path("rc")) +
+                       keep_state("after"),
+                   c.shell);
+        ASSERT_TRUE(wait_file("after.state")) << pane->text();
+        EXPECT_EQ(read("rc"), "0\n");
+        expect_rows(plain_rows(rows, cols, marker, whole.out));
+        expect_state_as_before("after");
+    }
+}
+
+bool terminal_takes_keys_back() {
+    std::ifstream setting("/proc/sys/dev/tty/legacy_tiocsti");
+    int allowed = 1;
+    return !(setting >> allowed) || allowed || geteuid() == 0;
+}
+
+// Keys typed while the query waits for its answer come before the answer
+// or instead of it: the answer is still read, and the keys reach the next
+// reader, here the shell's read after the run.
+TEST_F(LogsiftOnTerminal, KeysTypedDuringTheCursorQueryReachTheNextReader) {
+    if (!terminal_takes_keys_back()) GTEST_SKIP() << "this system does not put keys back into a terminal";
+    struct Case {
+        const char* name;
+        const char* relay_options;
+        bool answers;
+    } cases[] = {{"answer behind the keys", "", true}, {"no answer", "--mute", false}};
+    prepare(dir, "Severity = 0.\r\n" + entries(0, 12));
+    support::RunResult whole = redirected(dir);
+    ASSERT_EQ(whole.code, 0);
+    write_logsift_script();
+    support::write_file(path("inner.sh"), logsift() + "\n" + save_status(path("rc")) +
+                                              "IFS= read -r line; printf '%s' \"$line\" > '" + path("typed") + "'\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        forget({"rc", "typed"});
+        run_script(rows, cols,
+                   cleared_with_marker(rows, marker) + "'" RELAY_EXE "' " + c.relay_options +
+                       " --type 'typed ahead\r' -- sh '" + path("inner.sh") + "'\n");
+        ASSERT_TRUE(wait_file("typed")) << pane->text();
+        EXPECT_EQ(read("typed"), "typed ahead");
+        EXPECT_EQ(read("rc"), "0\n");
+        if (c.answers) {
+            support::ScreenModel model(rows, cols, 0, 0, marker);
+            model.write(whole.out);
+            expect_rows(terminal_rows(model));
+        } else {
+            expect_rows(plain_rows(rows, cols, marker, whole.out));
+        }
+    }
+}
+
+}  // namespace
