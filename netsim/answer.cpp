@@ -18,8 +18,7 @@ uint16_t peek_word(const NetsimHost& host, uint16_t segment, uint16_t offset) {
 void set_al(DosReply& out, uint8_t al) { out.ax = make_word(high_byte(out.ax), al); }
 
 void note_request(Workstation& ws, ShellRequestCode code) {
-    if (ws.request_count < netsim_request_capacity) ws.requests[ws.request_count++] = code;
-    else ws.requests_overflowed = true;
+    list_request(ws, code);
     ws.changed |= bit(key_requests);
 }
 
@@ -166,7 +165,7 @@ bool netsim_answer(Workstation& ws, const NetsimHost& host, const DosRequest& in
                    bool& changed) {
     uint32_t before = ws.changed;
     uint32_t sets = ws.sets;
-    uint16_t requests = ws.request_count;
+    uint32_t requests = ws.request_count;
     bool answered = true;
     switch (in.ah) {
     case dos_get_date:

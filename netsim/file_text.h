@@ -13,6 +13,22 @@ extern const char* const key_names[netsim_key_count];
 constexpr uint8_t request_name_count = request_connection_id + 1;
 extern const char* const request_names[request_name_count];  // by ShellRequestCode
 
+// The kept text and the requests list: the workstation's own arrays, or the
+// room its owner lent.
+static inline char* kept_text(Workstation& ws) { return ws.lent.text ? ws.lent.text : ws.text; }
+static inline uint32_t text_room(const Workstation& ws) {
+    return ws.lent.text ? ws.lent.text_capacity : netsim_text_size;
+}
+
+// One more request on the list; past the room for them the state can no
+// longer be written.
+static inline void list_request(Workstation& ws, uint8_t code) {
+    uint8_t* list = ws.lent.text ? ws.lent.requests : ws.requests;
+    uint32_t room = ws.lent.text ? ws.lent.request_capacity : netsim_request_capacity;
+    if (ws.request_count < room) list[ws.request_count++] = code;
+    else ws.requests_overflowed = true;
+}
+
 static inline uint32_t bit(NetsimKey key) { return static_cast<uint32_t>(1) << key; }
 static inline bool given(const Workstation& ws, NetsimKey key) { return (ws.given & bit(key)) != 0; }
 
@@ -26,8 +42,8 @@ static inline uint16_t length_of(const char* s) {
 }
 
 // The a_length bytes at a are the text b, which a zero byte ends.
-static inline bool same(const char* a, uint16_t a_length, const char* b) {
-    uint16_t i = 0;
+static inline bool same(const char* a, uint32_t a_length, const char* b) {
+    uint32_t i = 0;
     for (; i < a_length; ++i)
         if (b[i] == 0 || b[i] != a[i]) return false;  // a NUL in the file's text is not b's end
     return b[i] == 0;
@@ -39,7 +55,7 @@ struct Span {
     const char* end;
 };
 
-static inline uint16_t span_length(const Span& s) { return static_cast<uint16_t>(s.end - s.p); }
+static inline uint32_t span_length(const Span& s) { return static_cast<uint32_t>(s.end - s.p); }
 
 static inline Span trimmed(Span s) {
     while (s.p < s.end && is_blank(*s.p)) ++s.p;
@@ -53,17 +69,18 @@ static inline void skip_blanks(Span& s) {
 
 // One line of the kept text, without its line end.
 struct Line {
-    uint16_t start, length;
-    uint16_t next;  // where the following line starts
+    uint32_t start, length;
+    uint32_t next;  // where the following line starts
 };
 
-static inline Line line_at(const Workstation& ws, uint16_t start) {
+static inline Line line_at(const Workstation& ws, uint32_t start) {
+    const char* text = netsim_text(ws);
     Line line{start, 0, start};
-    uint16_t end = start;
-    while (end < ws.text_length && ws.text[end] != '\n') ++end;
-    line.next = end < ws.text_length ? static_cast<uint16_t>(end + 1) : end;
-    if (end > start && ws.text[end - 1] == '\r') --end;
-    line.length = static_cast<uint16_t>(end - start);
+    uint32_t end = start;
+    while (end < ws.text_length && text[end] != '\n') ++end;
+    line.next = end < ws.text_length ? end + 1 : end;
+    if (end > start && text[end - 1] == '\r') --end;
+    line.length = end - start;
     return line;
 }
 

@@ -10,13 +10,13 @@ namespace {
 
 struct Writer {
     char* out;
-    uint16_t capacity;
-    uint16_t length;
+    uint32_t capacity;
+    uint32_t length;
     bool full;
 };
 
-void write(Writer& w, const char* s, uint16_t n) {
-    for (uint16_t i = 0; i < n; ++i) {
+void write(Writer& w, const char* s, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i) {
         if (w.length == w.capacity) {
             w.full = true;
             return;
@@ -75,25 +75,28 @@ void write_value(Writer& w, const Workstation& ws, uint8_t key) {
             write_hex(w, ws.last_set[i]);
         }
         break;
-    case key_requests:
-        for (uint16_t i = 0; i < ws.request_count; ++i) {
+    case key_requests: {
+        const uint8_t* listed = netsim_requests(ws);
+        for (uint32_t i = 0; i < ws.request_count; ++i) {
             if (i) write(w, " ");
-            write(w, request_names[ws.requests[i]]);
+            write(w, request_names[listed[i]]);
         }
         break;
+    }
     }
 }
 
 // A changed line keeps what stands before its value.
 void write_changed_line(Writer& w, const Workstation& ws, uint8_t key, const Line& line) {
-    Span whole{ws.text + line.start, ws.text + line.start + line.length};
+    const char* text = netsim_text(ws);
+    Span whole{text + line.start, text + line.start + line.length};
     const char* equals = whole.p;
     while (equals < whole.end && *equals != '=') ++equals;
     Span name = trimmed(Span{whole.p, equals});
     if (equals < whole.end && same(name.p, span_length(name), key_names[key])) {
         Span value{equals + 1, whole.end};
         skip_blanks(value);
-        write(w, whole.p, static_cast<uint16_t>(value.p - whole.p));
+        write(w, whole.p, static_cast<uint32_t>(value.p - whole.p));
         if (value.p == equals + 1 && value.p == value.end) write(w, " ");  // it was "key="
     } else {
         write(w, key_names[key]);
@@ -104,22 +107,23 @@ void write_changed_line(Writer& w, const Workstation& ws, uint8_t key, const Lin
 
 }  // namespace
 
-uint16_t netsim_format(const Workstation& ws, char* out, uint16_t capacity) {
+uint32_t netsim_format(const Workstation& ws, char* out, uint32_t capacity) {
     if (ws.requests_overflowed) return 0;
     Writer w{out, capacity, 0, false};
+    const char* text = netsim_text(ws);
 
     // New lines end as the file's own lines do.
     const char* ending = line_end;
     uint16_t ending_length = line_end_length;
-    for (uint16_t i = 0; i < ws.text_length; ++i)
-        if (ws.text[i] == '\n') {
-            bool crlf = i > 0 && ws.text[i - 1] == '\r';
+    for (uint32_t i = 0; i < ws.text_length; ++i)
+        if (text[i] == '\n') {
+            bool crlf = i > 0 && text[i - 1] == '\r';
             ending = crlf ? "\r\n" : "\n";
             ending_length = crlf ? 2 : 1;
             break;
         }
 
-    for (uint16_t start = 0; start < ws.text_length;) {
+    for (uint32_t start = 0; start < ws.text_length;) {
         Line line = line_at(ws, start);
         start = line.next;
         uint8_t owner = netsim_key_count;
@@ -127,17 +131,17 @@ uint16_t netsim_format(const Workstation& ws, char* out, uint16_t capacity) {
             if (given(ws, static_cast<NetsimKey>(k)) && ws.line_start[k] == line.start) owner = k;
         if (owner != netsim_key_count && (ws.changed & bit(static_cast<NetsimKey>(owner)))) {
             write_changed_line(w, ws, owner, line);
-            uint16_t end = static_cast<uint16_t>(line.start + line.length);
-            write(w, ws.text + end, static_cast<uint16_t>(line.next - end));
+            uint32_t end = line.start + line.length;
+            write(w, text + end, line.next - end);
         } else {
-            write(w, ws.text + line.start, static_cast<uint16_t>(line.next - line.start));
+            write(w, text + line.start, line.next - line.start);
         }
     }
 
-    bool open_line = ws.text_length > 0 && ws.text[ws.text_length - 1] != '\n';
+    bool open_line = ws.text_length > 0 && text[ws.text_length - 1] != '\n';
     // A last line that ends in a bare CR, which the reader takes as its end,
     // lacks only the LF: another CR would become part of its value.
-    bool bare_cr = open_line && ws.text[ws.text_length - 1] == '\r';
+    bool bare_cr = open_line && text[ws.text_length - 1] == '\r';
     for (uint8_t k = 0; k < netsim_key_count; ++k) {
         NetsimKey key = static_cast<NetsimKey>(k);
         if (given(ws, key) || !(ws.changed & bit(key))) continue;

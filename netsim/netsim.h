@@ -7,7 +7,9 @@
 #include "dos.h"
 
 // The workstation file as kept in memory: its lines, so that a rewrite keeps
-// comments and order.
+// comments and order. The workstation's own arrays hold a file of this size
+// (NETSIM.COM, the fakes); an owner that lends room of its own (Linux) holds
+// one of any size.
 constexpr uint16_t netsim_text_size = 8192;
 
 struct PcClock {
@@ -64,6 +66,18 @@ constexpr uint8_t netsim_last_set_size = 32;  // bytes of a set request kept
 // Enough for every request that a full file can list ("E7 " each).
 constexpr uint16_t netsim_request_capacity = netsim_text_size / 3 + 1;
 
+// Room that a workstation's owner lends for the kept text and the requests
+// in place of the workstation's own arrays, sized to the file: a file that
+// records the requests of every run grows without end. requests takes every
+// request that text can list and those that requests add before the next
+// read (text_capacity / 3 + 1 for a full text, and one for each).
+struct NetsimStorage {
+    char* text;  // null: none lent, the workstation's own arrays
+    uint32_t text_capacity;
+    uint8_t* requests;
+    uint32_t request_capacity;
+};
+
 // Every key's value (defaults where the file gives none), whether it was
 // given, and the kept text. One instance, held statically by its owner.
 struct Workstation {
@@ -90,21 +104,28 @@ struct Workstation {
     uint32_t sets;
     uint8_t last_set[netsim_last_set_size];
     uint8_t last_set_length;
-    uint8_t requests[netsim_request_capacity];  // ShellRequestCode each
-    uint16_t request_count;
+    uint8_t requests[netsim_request_capacity];  // ShellRequestCode each, unless lent
+    uint32_t request_count;
     bool requests_overflowed;  // more than fit: the file cannot hold them
 
     uint32_t given;    // bit per NetsimKey: the key is in the file
     uint32_t changed;  // bit per NetsimKey: a request changed its value
-    uint16_t line_start[netsim_key_count];  // where a given key's line is in text
-    uint16_t line_length[netsim_key_count];  // without its line end
+    uint32_t line_start[netsim_key_count];  // where a given key's line is in text
+    uint32_t line_length[netsim_key_count];  // without its line end
 
-    char text[netsim_text_size];  // the file as read
-    uint16_t text_length;
+    char text[netsim_text_size];  // the file as read, unless lent
+    uint32_t text_length;
+    NetsimStorage lent;  // as netsim_parse was given it
 };
 
+// The kept text and the requests, wherever they are kept.
+inline const char* netsim_text(const Workstation& ws) { return ws.lent.text ? ws.lent.text : ws.text; }
+inline const uint8_t* netsim_requests(const Workstation& ws) {
+    return ws.lent.text ? ws.lent.requests : ws.requests;
+}
+
 struct NetsimError {
-    uint16_t line;      // 1-based; 0 when the error is not about one line
+    uint32_t line;      // 1-based; 0 when the error is not about one line
     char what[96];      // what is wrong, in plain words
 };
 
@@ -118,15 +139,17 @@ struct NetsimHost {
 };
 
 // Reads a workstation file of length bytes into ws, which starts again from
-// the defaults. false with error filled for a bad file; ws then holds no
-// usable state.
-bool netsim_parse(const char* text, uint16_t length, Workstation& ws, NetsimError& error);
+// the defaults, its text and requests kept in room when that is given, else
+// in its own arrays. false with error filled for a bad file, and for one
+// longer than the room for its text; ws then holds no usable state.
+bool netsim_parse(const char* text, uint32_t length, Workstation& ws, NetsimError& error,
+                  const NetsimStorage* room = nullptr);
 
 // Writes ws as a workstation file: the original lines in their order, changed
 // values in place, keys that were not given but that a request has set at
 // the end. Returns the length, or 0 when it does not fit capacity (or when
 // the file was empty and nothing has changed).
-uint16_t netsim_format(const Workstation& ws, char* out, uint16_t capacity);
+uint32_t netsim_format(const Workstation& ws, char* out, uint32_t capacity);
 
 // Answers one INT 21h request as the workstation does: DOS date, time and
 // version when the file sets them, the shell's E3h, E7h and F0h when a shell

@@ -78,8 +78,8 @@ struct Message {
 };
 constexpr uint8_t message_capacity = sizeof(NetsimError{}.what) - 1;
 
-void put(Message& m, const char* s, uint16_t n) {
-    for (uint16_t i = 0; i < n && m.length < message_capacity; ++i) m.text[m.length++] = s[i];
+void put(Message& m, const char* s, uint32_t n) {
+    for (uint32_t i = 0; i < n && m.length < message_capacity; ++i) m.text[m.length++] = s[i];
     m.text[m.length] = 0;
 }
 void put(Message& m, const char* s) { put(m, s, length_of(s)); }
@@ -235,8 +235,7 @@ bool read_requests(Refusal& r, Span value, Workstation& ws) {
             put(r.m, word.p, span_length(word));
             return false;
         }
-        // The text is never longer than the list can hold.
-        ws.requests[ws.request_count++] = code;
+        list_request(ws, code);
     }
     return true;
 }
@@ -253,9 +252,9 @@ bool read_value(Workstation& ws, NetsimKey key, Span value, Message& m) {
     case key_access_level: return read_byte(r, value, ws.access_level);
     case key_server_info_result: return read_byte(r, value, ws.server_info_result);
     case key_server_name: {
-        uint16_t n = span_length(value);
+        uint32_t n = span_length(value);
         if (n >= netsim_name_size) return refuse(r, "is longer than 47 bytes");
-        for (uint16_t i = 0; i < n; ++i) ws.server_name[i] = value.p[i];
+        for (uint32_t i = 0; i < n; ++i) ws.server_name[i] = value.p[i];
         ws.server_name[n] = 0;
         return true;
     }
@@ -323,31 +322,41 @@ bool is_server_clock_key(uint8_t key) {
     return key == key_server_clock || key == key_server_offset || key == key_server_clock_bytes;
 }
 
+// The number of the line that starts at at, for the message about a key
+// given before.
+uint32_t line_number(const char* text, uint32_t at) {
+    uint32_t number = 1;
+    for (uint32_t i = 0; i < at; ++i) number += text[i] == '\n';
+    return number;
+}
+
 }  // namespace
 
-bool netsim_parse(const char* text, uint16_t length, Workstation& ws, NetsimError& error) {
+bool netsim_parse(const char* text, uint32_t length, Workstation& ws, NetsimError& error,
+                  const NetsimStorage* room) {
     error.line = 0;
     error.what[0] = 0;
     Message m{error.what, 0};
     set_defaults(ws);
+    ws.lent = room ? *room : NetsimStorage{};
     ws.text_length = 0;
-    if (length > netsim_text_size) {
+    if (length > text_room(ws)) {
         put(m, "the file is longer than ");
-        put_number(m, netsim_text_size);
+        put_number(m, text_room(ws));
         put(m, " bytes");
         return false;
     }
-    for (uint16_t i = 0; i < length; ++i) ws.text[i] = text[i];
+    char* kept = kept_text(ws);
+    for (uint32_t i = 0; i < length; ++i) kept[i] = text[i];
     ws.text_length = length;
 
-    uint16_t first_line[netsim_key_count] = {};
-    uint16_t clock_line = 0;  // line of the server clock key given so far
-    uint16_t number = 0;
-    for (uint16_t start = 0; start < ws.text_length;) {
+    uint8_t clock_key = netsim_key_count;  // the server clock key given so far
+    uint32_t number = 0;
+    for (uint32_t start = 0; start < ws.text_length;) {
         Line line = line_at(ws, start);
         start = line.next;
         ++number;
-        Span whole = trimmed(Span{ws.text + line.start, ws.text + line.start + line.length});
+        Span whole = trimmed(Span{kept + line.start, kept + line.start + line.length});
         if (whole.p == whole.end || *whole.p == '#') continue;
         error.line = number;
         const char* equals = whole.p;
@@ -366,21 +375,20 @@ bool netsim_parse(const char* text, uint16_t length, Workstation& ws, NetsimErro
             put(m, "'");
             return false;
         }
-        if (first_line[key]) {
+        if (given(ws, static_cast<NetsimKey>(key))) {
             put(m, "'");
             put(m, key_names[key]);
             put(m, "' given twice, first on line ");
-            put_number(m, first_line[key]);
+            put_number(m, line_number(kept, ws.line_start[key]));
             return false;
         }
-        if (is_server_clock_key(key) && clock_line) {
+        if (is_server_clock_key(key) && clock_key != netsim_key_count) {
             put(m, "at most one of server_clock, server_offset and server_clock_bytes, first on line ");
-            put_number(m, clock_line);
+            put_number(m, line_number(kept, ws.line_start[clock_key]));
             return false;
         }
         if (!read_value(ws, static_cast<NetsimKey>(key), value, m)) return false;
-        first_line[key] = number;
-        if (is_server_clock_key(key)) clock_line = number;
+        if (is_server_clock_key(key)) clock_key = key;
         ws.given |= bit(static_cast<NetsimKey>(key));
         ws.line_start[key] = line.start;
         ws.line_length[key] = line.length;

@@ -1,5 +1,5 @@
 // The simulated workstation on Linux: the file named by NETSIM, read at the
-// start and again, under a lock, for every shell request, which the file
+// start and again, under its lock, for every shell request, which the file
 // then records. Unset: DOS 5.00, the host's clock, no shell.
 #include "workstation.h"
 
@@ -48,15 +48,14 @@ void poke(uint16_t segment, uint16_t offset, uint8_t value) {
 const NetsimHost host = {peek, poke, host_clock};
 
 // A shell request changes the file: the lock is held from the fresh read to
-// the rename, so that runs at the same time take turns and every request
+// the rewrite, so that runs at the same time take turns and every request
 // counts.
 bool shell_transaction(const DosRequest& in, DosReply& out) {
-    int lock = lock_workstation_file(file_name);
-    read_workstation_file(file_name, ws);
+    HeldWorkstationFile file = hold_workstation_file(file_name, FileUse::change, ws);
     bool changed = false;
     bool answered = netsim_answer(ws, host, in, out, changed);
-    if (changed) write_workstation_file(file_name, ws);
-    unlock_workstation_file(lock);
+    if (changed) write_workstation_file(file, ws);
+    let_go_workstation_file(file);
     return answered;
 }
 
@@ -88,7 +87,10 @@ void workstation_start() {
     file_name = name ? name : "";
     NetsimError error;
     netsim_parse("", 0, ws, error);  // the defaults
-    if (have_file) read_workstation_file(file_name, ws);
+    if (have_file) {
+        HeldWorkstationFile file = hold_workstation_file(file_name, FileUse::read, ws);
+        let_go_workstation_file(file);
+    }
 }
 
 bool workstation_int21(const DosRequest& in, DosReply& out) {

@@ -1,7 +1,8 @@
-// The workstation file on Linux: read whole, written back as a whole and
-// atomically, and locked for the length of one request. Every failure ends
-// the run: what it printed goes out, one line on standard error names the
-// file and the reason, and the exit code is workstation_error_exit.
+// The workstation file on Linux: read whole and written back whole, under a
+// lock on the file itself, which runs on any of its names (symlinks, hard
+// links) share. Every failure ends the run: what it printed goes out, one
+// line on standard error names the file and the reason, and the exit code is
+// workstation_error_exit.
 #pragma once
 
 #include <string>
@@ -12,14 +13,25 @@
 // uses it for an outcome of its own.
 constexpr int workstation_error_exit = 8;
 
-// Reads the file called name into ws.
-void read_workstation_file(const std::string& name, Workstation& ws);
+// The file as a run holds it for one read or one request: the name as
+// NETSIM gives it (the messages say it so), the file that it names with
+// every symlink followed, and a descriptor of that file that holds its lock.
+struct HeldWorkstationFile {
+    std::string name;
+    std::string target;
+    int fd = -1;
+    std::string text;  // as read: a rewrite in place that fails puts it back
+};
 
-// Writes ws over the file called name.
-void write_workstation_file(const std::string& name, const Workstation& ws);
+enum class FileUse { read, change };
 
-// Takes the lock of the file called name, waiting while another run holds
-// it. The result is for unlock_workstation_file.
-int lock_workstation_file(const std::string& name);
-void unlock_workstation_file(int lock);
+// Locks the file called name, shared to read it and exclusive to change it,
+// waiting while another run holds it, and reads it into ws. Any length: the
+// kept text and the requests lie in room sized to the file.
+HeldWorkstationFile hold_workstation_file(const std::string& name, FileUse use, Workstation& ws);
 
+// Writes ws over the file held to change it.
+void write_workstation_file(HeldWorkstationFile& file, const Workstation& ws);
+
+// Lets go of the lock.
+void let_go_workstation_file(HeldWorkstationFile& file);

@@ -47,6 +47,7 @@ Child::Child(const Spawn& spawn) {
         if (!spawn.cwd.empty() && chdir(spawn.cwd.c_str()) != 0) _exit(126);
         for (const auto& [name, value] : spawn.env) setenv(name.c_str(), value.c_str(), 1);
         signal(SIGPIPE, SIG_DFL);  // as a shell starts a program
+        for (int sig : spawn.ignored) signal(sig, SIG_IGN);
         int in = spawn.typed_input ? in_pipe[0] : open("/dev/null", O_RDONLY);
         dup2(in, 0);
         switch (spawn.out) {
@@ -184,7 +185,8 @@ support::RunResult run(const Spawn& spawn, int seconds) {
 }
 
 std::vector<std::pair<std::string, std::string>> fault_env(const std::string& path, const std::string& call,
-                                                           int error, long offset, long skip) {
+                                                           int error, long offset, long skip, long times,
+                                                           long wait_ms) {
     // A sanitizer build runs with the library too, its runtime then loaded second.
     const char* asan = std::getenv("ASAN_OPTIONS");
     std::string asan_options = std::string(asan && *asan ? asan + std::string(":") : "") + "verify_asan_link_order=0";
@@ -194,7 +196,9 @@ std::vector<std::pair<std::string, std::string>> fault_env(const std::string& pa
             {"FAULT_CALL", call},
             {"FAULT_ERRNO", std::to_string(error)},
             {"FAULT_OFFSET", std::to_string(offset)},
-            {"FAULT_SKIP", std::to_string(skip)}};
+            {"FAULT_SKIP", std::to_string(skip)},
+            {"FAULT_TIMES", std::to_string(times)},
+            {"FAULT_WAIT_MS", std::to_string(wait_ms)}};
 }
 
 }  // namespace faults

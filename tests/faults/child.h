@@ -25,6 +25,7 @@ struct Spawn {
     std::string cwd;                                      // empty: the test's own
     Sink out = Sink::pipe;
     bool typed_input = false;  // standard input a pipe for type(); else /dev/null
+    std::vector<int> ignored;  // signals ignored, as a parent may hand them on
 };
 
 class Child {
@@ -58,6 +59,7 @@ support::RunResult run(const Spawn& spawn, int seconds = 60);
 
 // The preloaded fault library's environment (see fault_shim.cpp).
 std::vector<std::pair<std::string, std::string>> fault_env(const std::string& path, const std::string& call,
-                                                           int error, long offset = 0, long skip = 0);
+                                                           int error, long offset = 0, long skip = 0,
+                                                           long times = -1, long wait_ms = 0);
 
 }  // namespace faults

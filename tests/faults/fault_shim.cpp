@@ -5,15 +5,20 @@
 //   FAULT_PATH    the file: a descriptor whose file name, or a rename whose
 //                 target, starts with this text
 //   FAULT_CALL    read, write, fsync or rename
-//   FAULT_ERRNO   the error number of the failing call
+//   FAULT_ERRNO   the error number of the failing call; 0: it goes through
+//                 after its wait, as on a slow disk
 //   FAULT_OFFSET  read and write: the file's bytes from this offset on fail;
 //                 a call that starts before it stops short there (default 0)
 //   FAULT_SKIP    this many calls that would fail go through first (default 0)
+//   FAULT_TIMES   at most this many calls fail, the later ones go through
+//                 (default: every one)
+//   FAULT_WAIT_MS a failing call waits this long first (default 0)
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <ctime>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -26,6 +31,8 @@ struct Fault {
     int error = EIO;
     off_t offset = 0;
     long skip = 0;
+    long times = -1;  // negative: no end
+    long wait_ms = 0;
 };
 
 Fault& fault() {
@@ -37,6 +44,8 @@ Fault& fault() {
         if (const char* e = std::getenv("FAULT_ERRNO")) f.error = std::atoi(e);
         if (const char* o = std::getenv("FAULT_OFFSET")) f.offset = std::atoll(o);
         if (const char* s = std::getenv("FAULT_SKIP")) f.skip = std::atol(s);
+        if (const char* t = std::getenv("FAULT_TIMES")) f.times = std::atol(t);
+        if (const char* w = std::getenv("FAULT_WAIT_MS")) f.wait_ms = std::atol(w);
     }
     return f;
 }
@@ -56,14 +65,23 @@ bool aimed_at(const char* call, int fd) {
     return names_the_file(name);
 }
 
-// A call that would fail: false while calls are still to be let through.
+// A call that would fail: false while calls are still to be let through,
+// and once as many as asked have failed. A failing one waits first, and
+// then fails unless its error number is 0.
 bool strikes() {
     Fault& f = fault();
     if (f.skip > 0) {
         --f.skip;
         return false;
     }
-    return true;
+    if (f.times == 0) return false;
+    if (f.times > 0) --f.times;
+    if (f.wait_ms > 0) {
+        timespec pause{f.wait_ms / 1000, f.wait_ms % 1000 * 1000000};
+        while (nanosleep(&pause, &pause) != 0) {
+        }
+    }
+    return f.error != 0;
 }
 
 template <typename Fn>

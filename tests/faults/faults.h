@@ -41,15 +41,27 @@ inline std::vector<std::string> names_in(const std::string& dir) {
     return names;
 }
 
-// The workstation file as the simulator reads it; null when it does not
-// parse.
-inline std::unique_ptr<Workstation> parsed(const std::string& text) {
-    auto ws = std::make_unique<Workstation>();
+// The workstation file as the simulator reads it, of any length, as on
+// Linux; null when it does not parse.
+struct Parsed : Workstation {
+    std::vector<char> kept;
+    std::vector<uint8_t> listed_requests;
+    // How many of the listed requests are the given one.
+    uint32_t listed(ShellRequestCode code) const {
+        const uint8_t* list = netsim_requests(*this);
+        return static_cast<uint32_t>(std::count(list, list + request_count, code));
+    }
+};
+
+inline std::unique_ptr<Parsed> parsed(const std::string& text) {
+    auto p = std::make_unique<Parsed>();
+    p->kept.resize(text.size() + 1);
+    p->listed_requests.resize(text.size() / 3 + 1);
+    const NetsimStorage room{p->kept.data(), static_cast<uint32_t>(p->kept.size()), p->listed_requests.data(),
+                             static_cast<uint32_t>(p->listed_requests.size())};
     NetsimError error;
-    if (text.size() > netsim_text_size ||
-        !netsim_parse(text.data(), static_cast<uint16_t>(text.size()), *ws, error))
-        return nullptr;
-    return ws;
+    if (!netsim_parse(text.data(), static_cast<uint32_t>(text.size()), *p, error, &room)) return nullptr;
+    return p;
 }
 
 // A log of count time-change entries, each after a line of its own.

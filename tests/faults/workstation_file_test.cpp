@@ -1,13 +1,18 @@
 // The workstation file in trouble while clockpush runs on it: it cannot be
-// written, its writes fail, another run keeps its lock, it goes away, and
-// runs share it. Each run ends with the workstation's code and a message
-// naming the file, shows what it printed before, and leaves the file whole.
+// written, its writes fail, another run keeps its lock, it goes away or is
+// replaced, runs share it under its names, and runs are ended by signals.
+// Each run ends with the workstation's code and a message naming the file,
+// shows what it printed before, and leaves the file whole with nothing
+// beside it.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
+#include <filesystem>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -27,7 +32,7 @@ struct Folder {
     faults::TempDir temp;
     std::string dir = temp.path;
     std::string path = dir + "/ws.netsim";
-    std::string lock = path + ".lock";
+    std::string other = dir + "/other.netsim";  // a second name, when the case makes one
 };
 
 std::string requests_of(const std::string& text) {
@@ -37,6 +42,11 @@ std::string requests_of(const std::string& text) {
     return text.substr(at, text.find('\n', at) - at);
 }
 
+ino_t inode_of(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
 // Root passes every mode check: the run then goes as a user that the modes
 // keep out.
 std::string unprivileged() { return geteuid() == 0 ? "nobody" : ""; }
@@ -44,14 +54,14 @@ std::string unprivileged() { return geteuid() == 0 ? "nobody" : ""; }
 TEST(WorkstationFile, UnwritableEndsTheRunAndLeavesTheFileAsItWas) {
     struct Case {
         const char* name;
-        bool lock_there;  // a lock file anyone may open, left by an earlier run
+        bool two_names;  // a hard link beside it: the file is rewritten in place
         mode_t dir_mode, file_mode;
-        const char* message;  // after "PATH: "; % stands for the lock file
+        const char* message;  // after "PATH: "
     };
     const Case cases[] = {
-        {"folder read-only, no lock yet", false, 0555, 0666, "cannot open the lock file %: Permission denied"},
-        {"folder read-only, lock there", true, 0555, 0666, "cannot write beside the workstation file: Permission denied"},
+        {"folder read-only", false, 0555, 0666, "cannot write beside the workstation file: Permission denied"},
         {"file read-only", false, 0777, 0444, "cannot write the workstation file: Permission denied"},
+        {"file of two names read-only", true, 0777, 0444, "cannot write the workstation file: Permission denied"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -60,11 +70,10 @@ TEST(WorkstationFile, UnwritableEndsTheRunAndLeavesTheFileAsItWas) {
         support::write_file(f.path, text);
         chmod(f.path.c_str(), c.file_mode);
         std::vector<std::string> names{"ws.netsim"};
-        if (c.lock_there) {
-            support::write_file(f.lock, "");
-            chmod(f.lock.c_str(), 0666);
+        if (c.two_names) {
+            ASSERT_EQ(link(f.path.c_str(), f.other.c_str()), 0);
+            names.insert(names.begin(), "other.netsim");
         }
-        if (c.lock_there || c.dir_mode == 0777) names.push_back("ws.netsim.lock");
         chmod(f.dir.c_str(), c.dir_mode);
 
         support::RunOptions options;
@@ -73,10 +82,8 @@ TEST(WorkstationFile, UnwritableEndsTheRunAndLeavesTheFileAsItWas) {
         support::RunResult r = support::run(faults::clockpush_exe, {}, options);
         chmod(f.dir.c_str(), 0755);
 
-        std::string message = c.message;
-        if (size_t at = message.find('%'); at != std::string::npos) message.replace(at, 1, f.lock);
         EXPECT_EQ(r.code, 8);
-        EXPECT_EQ(r.err, f.path + ": " + message + "\n");
+        EXPECT_EQ(r.err, f.path + ": " + c.message + "\n");
         EXPECT_EQ(r.out, cs::banner);
         EXPECT_EQ(support::read_file(f.path), text);
         EXPECT_EQ(faults::names_in(f.dir), names);
@@ -85,10 +92,12 @@ TEST(WorkstationFile, UnwritableEndsTheRunAndLeavesTheFileAsItWas) {
 
 // The new text is written beside the file and renamed over it: whatever
 // step fails, the file holds what the requests before recorded, and no
-// half-written copy is left.
+// half-written copy is left. A file of two names is rewritten in place, and
+// a write that fails there puts the old text back.
 TEST(WorkstationFile, FailedRewriteKeepsTheLastWholeFile) {
     struct Case {
         const char* name;
+        bool two_names;
         const char* call;
         int error;
         long offset, skip;
@@ -96,23 +105,38 @@ TEST(WorkstationFile, FailedRewriteKeepsTheLastWholeFile) {
         const char* requests;  // recorded before the failing one
         std::string out;       // printed before it
     };
+    const std::string text = cs::fs1(cs::behind);
+    const long past_the_text = static_cast<long>(text.size()) + 5;  // a request's bytes cut short
     const Case cases[] = {
-        {"disk full", "write", ENOSPC, 0, 0, "cannot write the workstation file: No space left on device", "", cs::banner},
-        {"write failing part way", "write", EIO, 10, 0, "cannot write the workstation file: Input/output error", "", cs::banner},
-        {"flush to disk failing", "fsync", EIO, 0, 0, "cannot replace the workstation file: Input/output error", "", cs::banner},
-        {"rename failing", "rename", EIO, 0, 0, "cannot replace the workstation file: Input/output error", "",
+        {"disk full", false, "write", ENOSPC, 0, 0, "cannot write the workstation file: No space left on device", "",
          cs::banner},
-        {"disk full at the fourth request", "write", ENOSPC, 0, 3,
+        {"write failing part way", false, "write", EIO, 10, 0, "cannot write the workstation file: Input/output error",
+         "", cs::banner},
+        {"flush to disk failing", false, "fsync", EIO, 0, 0, "cannot replace the workstation file: Input/output error",
+         "", cs::banner},
+        {"rename failing", false, "rename", EIO, 0, 0, "cannot replace the workstation file: Input/output error", "",
+         cs::banner},
+        {"disk full at the fourth request", false, "write", ENOSPC, 0, 3,
          "cannot write the workstation file: No space left on device", "E3:46 F0:01 E3:11", cs::banner},
         // The report comes before the set.
-        {"rename failing at the last request", "rename", EIO, 0, 8,
+        {"rename failing at the last request", false, "rename", EIO, 0, 8,
          "cannot replace the workstation file: Input/output error", "E3:46 F0:01 E3:11 E7 E7 E3:C8 E7 E7", set_made},
+        {"two names, disk full", true, "write", ENOSPC, 0, 0,
+         "cannot write the workstation file: No space left on device", "", cs::banner},
+        {"two names, write failing past the old text", true, "write", EIO, past_the_text, 0,
+         "cannot write the workstation file: Input/output error", "", cs::banner},
+        {"two names, flush to disk failing at the fourth request", true, "fsync", EIO, 0, 3,
+         "cannot write the workstation file: Input/output error", "E3:46 F0:01 E3:11", cs::banner},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Folder f;
-        const std::string text = cs::fs1(cs::behind);
         support::write_file(f.path, text);
+        std::vector<std::string> names{"ws.netsim"};
+        if (c.two_names) {
+            ASSERT_EQ(link(f.path.c_str(), f.other.c_str()), 0);
+            names.insert(names.begin(), "other.netsim");
+        }
         faults::Spawn spawn{faults::clockpush_exe, {}, faults::fault_env(f.path, c.call, c.error, c.offset, c.skip)};
         spawn.env.push_back({"NETSIM", f.path});
         support::RunResult r = faults::run(spawn);
@@ -123,16 +147,15 @@ TEST(WorkstationFile, FailedRewriteKeepsTheLastWholeFile) {
         ASSERT_TRUE(faults::parsed(after)) << after;
         EXPECT_EQ(requests_of(after), c.requests);
         if (!*c.requests) EXPECT_EQ(after, text);
-        EXPECT_EQ(faults::names_in(f.dir), (std::vector<std::string>{"ws.netsim", "ws.netsim.lock"}));
+        EXPECT_EQ(faults::names_in(f.dir), names);
+        if (c.two_names) EXPECT_EQ(inode_of(f.other), inode_of(f.path));
     }
 }
 
-// The test holds the lock as a stuck run would.
+// The test holds the file's lock as a stuck run would.
 struct HeldLock {
     int fd;
-    explicit HeldLock(const std::string& lock) : fd(open(lock.c_str(), O_RDWR | O_CREAT, 0666)) {
-        flock(fd, LOCK_EX);
-    }
+    explicit HeldLock(const std::string& path) : fd(open(path.c_str(), O_RDONLY)) { flock(fd, LOCK_EX); }
     void release() {
         if (fd >= 0) close(fd);
         fd = -1;
@@ -144,107 +167,229 @@ TEST(WorkstationFile, LockHeldTooLongEndsTheRun) {
     Folder f;
     const std::string text = cs::fs1(cs::behind);
     support::write_file(f.path, text);
-    HeldLock held(f.lock);
+    HeldLock held(f.path);
     auto start = std::chrono::steady_clock::now();
     support::RunResult r = faults::run({faults::clockpush_exe, {}, {{"NETSIM", f.path}}}, 30);
     auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(r.code, 8);
-    EXPECT_EQ(r.err, f.path + ": another run has held the lock " + f.lock + " for 10 seconds\n");
-    EXPECT_EQ(r.out, cs::banner);
+    EXPECT_EQ(r.err, f.path + ": another run has held the lock on the workstation file for 10 seconds\n");
+    EXPECT_EQ(r.out, "");  // it waited to read the file at its start
     EXPECT_EQ(support::read_file(f.path), text);
+    EXPECT_EQ(faults::names_in(f.dir), (std::vector<std::string>{"ws.netsim"}));
     EXPECT_GE(waited, std::chrono::seconds(10));
     EXPECT_LT(waited, std::chrono::seconds(20));
 }
 
-// What happens to the file while the run waits: for the lock of another
-// run, or for the key at the backjump warning.
+// What happens to the file while the run waits: for the lock of another run
+// (at its start, or at a request after the key at the backjump warning), or
+// for the key itself. A file renamed over the name while the run waits is
+// the one it then reads, as another run's rewrite would leave it.
 TEST(WorkstationFile, ChangesWhileTheRunWaits) {
-    enum class Moment { lock, key };
+    enum class Moment { lock_at_start, lock_after_key, key };
+    enum class Change { none, remove, replace };
     struct Case {
         const char* name;
         Moment moment;
-        bool remove;
-        std::string workstation;
+        Change change;
         std::string out;
         int code;
         const char* err;  // after "PATH: "; empty: none
+        uint32_t sets;    // in the file afterwards
     };
     const std::string warned = cs::banner + cs::fs1_report("09:05:20", "Warning") + cs::warning;
+    const char* gone = "cannot open the workstation file: No such file or directory";
     const Case cases[] = {
-        {"lock let go", Moment::lock, false, cs::fs1(cs::behind), set_made, 0, ""},
-        {"removed, then the lock let go", Moment::lock, true, cs::fs1(cs::behind), cs::banner, 8,
-         "cannot open the workstation file: No such file or directory"},
-        {"removed before the key", Moment::key, true, cs::fs1(cs::ahead), warned, 8,
-         "cannot open the workstation file: No such file or directory"},
+        {"lock let go at the start", Moment::lock_at_start, Change::none, set_made, 0, "", 1},
+        {"removed, then the lock let go at the start", Moment::lock_at_start, Change::remove, "", 8, gone, 0},
+        {"replaced, then the lock let go at the start", Moment::lock_at_start, Change::replace, set_made, 0, "", 6},
+        {"lock let go after the key", Moment::lock_after_key, Change::none,
+         warned + cs::fs1_report("09:05:09", cs::successful), 0, "", 1},
+        {"removed, then the lock let go after the key", Moment::lock_after_key, Change::remove, warned, 8, gone, 0},
+        {"replaced, then the lock let go after the key", Moment::lock_after_key, Change::replace,
+         warned + cs::fs1_report("09:05:09", cs::successful), 0, "", 6},
+        {"removed before the key", Moment::key, Change::remove, warned, 8, gone, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Folder f;
-        support::write_file(f.path, c.workstation);
-        HeldLock held(f.lock);
-        if (c.moment == Moment::key) held.release();
-        faults::Child child({faults::clockpush_exe, {"/b"}, {{"NETSIM", f.path}}, "", faults::Sink::pipe, true});
-        if (c.moment == Moment::lock) child.wait_until_holding(f.lock);
-        else child.read_until(cs::warning);
-        if (c.remove) ASSERT_EQ(unlink(f.path.c_str()), 0);
-        held.release();
-        child.type(" ");
+        const std::string workstation = cs::fs1(c.moment == Moment::lock_at_start ? cs::behind : cs::ahead);
+        support::write_file(f.path, workstation);
+        std::optional<HeldLock> held;
+        if (c.moment == Moment::lock_at_start) held.emplace(f.path);
+        std::vector<std::string> args;
+        if (c.moment != Moment::lock_at_start) args = {"/b"};
+        faults::Child child({faults::clockpush_exe, args, {{"NETSIM", f.path}}, "", faults::Sink::pipe, true});
+        if (c.moment != Moment::lock_at_start) child.read_until(cs::warning);
+        if (c.moment == Moment::lock_after_key) {
+            held.emplace(f.path);
+            child.type(" ");
+        }
+        if (c.moment != Moment::key) child.wait_until_holding(f.path);
+        if (c.change == Change::remove) ASSERT_EQ(unlink(f.path.c_str()), 0);
+        if (c.change == Change::replace) {
+            std::string replaced = workstation;
+            replaced.replace(replaced.find("sets = 0"), 8, "sets = 5");
+            support::write_file(f.path + ".new", replaced);
+            ASSERT_EQ(rename((f.path + ".new").c_str(), f.path.c_str()), 0);
+        }
+        held.reset();
+        if (c.moment == Moment::key) child.type(" ");
         support::RunResult r = child.finish();
         EXPECT_EQ(r.code, c.code);
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, *c.err ? f.path + ": " + c.err + "\n" : "");
-        if (c.remove) EXPECT_EQ(faults::names_in(f.dir), (std::vector<std::string>{"ws.netsim.lock"}));
-        else EXPECT_EQ(faults::parsed(support::read_file(f.path))->sets, 1u);
+        if (c.change == Change::remove) {
+            EXPECT_EQ(faults::names_in(f.dir), std::vector<std::string>{});
+            continue;
+        }
+        EXPECT_EQ(faults::names_in(f.dir), (std::vector<std::string>{"ws.netsim"}));
+        auto ws = faults::parsed(support::read_file(f.path));
+        ASSERT_TRUE(ws);
+        EXPECT_EQ(ws->sets, c.sets);
     }
 }
 
-// Runs at the same time take turns request by request. Which of them sets
-// the clock depends on the turns; what holds whatever the turns: every run
-// agrees the server's clock in the end, the file always parses, and it
-// counts every request of every run.
-TEST(WorkstationFile, RunsAtOnceEachCountAndNeverTearTheFile) {
-    constexpr int rounds = 10, at_once = 4;
-    Folder f;
-    support::write_file(f.path, cs::fs1(cs::behind));
+// The file read as a run reads it: under its lock, shared.
+std::string read_locked(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return "";
+    flock(fd, LOCK_SH);
+    std::string text;
+    char block[65536];
+    for (ssize_t n; (n = read(fd, block, sizeof block)) > 0;) text.append(block, static_cast<size_t>(n));
+    close(fd);
+    return text;
+}
 
-    std::atomic<bool> running{true};
-    std::atomic<int> reads{0}, torn{0};
-    std::thread reader([&] {
-        while (running) {
-            auto ws = faults::parsed(support::read_file(f.path));
-            ++reads;
-            uint32_t listed_sets = 0;
-            if (ws)
-                for (uint16_t i = 0; i < ws->request_count; ++i) listed_sets += ws->requests[i] == request_set_clock;
-            if (!ws || listed_sets != ws->sets) ++torn;
+// Runs at the same time take turns request by request, on any name of the
+// file. Which of them sets the clock depends on the turns; what holds
+// whatever the turns: every run agrees the server's clock in the end, the
+// file always parses, it counts every request of every run, however many
+// runs it has recorded, and nothing is left beside it. A reader that takes
+// no lock sees the file whole while each rewrite renames a new one over it;
+// a file of two names is rewritten in place, and its readers take the lock.
+TEST(WorkstationFile, RunsAtOnceEachCountAndNeverTearTheFile) {
+    enum class Names { one, symlink, hard_link };
+    struct Case {
+        const char* name;
+        Names names;
+        int rounds;
+    };
+    constexpr int at_once = 4;
+    const Case cases[] = {
+        {"one name, 300 runs: the file past 8 KiB", Names::one, 75},
+        {"half of the runs through a symlink", Names::symlink, 10},
+        {"half of the runs through a hard link", Names::hard_link, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder f;
+        support::write_file(f.path, cs::fs1(cs::behind));
+        std::vector<std::string> names{"ws.netsim"};
+        if (c.names == Names::symlink) std::filesystem::create_symlink("ws.netsim", f.other);
+        if (c.names == Names::hard_link) ASSERT_EQ(link(f.path.c_str(), f.other.c_str()), 0);
+        if (c.names != Names::one) names.insert(names.begin(), "other.netsim");
+
+        std::atomic<bool> running{true};
+        std::atomic<int> reads{0}, torn{0};
+        std::thread reader([&] {
+            while (running) {
+                auto ws = faults::parsed(c.names == Names::hard_link ? read_locked(f.path) : support::read_file(f.path));
+                ++reads;
+                if (!ws || ws->listed(request_set_clock) != ws->sets) ++torn;
+            }
+        });
+        int failed = 0;
+        for (int round = 0; round < c.rounds && !failed; ++round) {
+            std::vector<std::unique_ptr<faults::Child>> runs;
+            for (int i = 0; i < at_once; ++i) {
+                const std::string& name = c.names != Names::one && i % 2 ? f.other : f.path;
+                runs.push_back(std::make_unique<faults::Child>(faults::Spawn{faults::clockpush_exe, {}, {{"NETSIM", name}}}));
+            }
+            for (auto& run : runs) {
+                support::RunResult r = run->finish();
+                EXPECT_EQ(r.code, 0) << "round " << round << ": " << r.err;
+                EXPECT_TRUE(r.out == set_made || r.out == cs::banner + cs::fs1_report("09:05:09", cs::successful))
+                    << r.out;
+                failed += r.code != 0;
+            }
         }
-    });
-    for (int round = 0; round < rounds; ++round) {
+        running = false;
+        reader.join();
+        EXPECT_GT(reads, 0);
+        EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+
+        const std::string text = support::read_file(f.path);
+        auto ws = faults::parsed(text);
+        ASSERT_TRUE(ws);
+        EXPECT_GE(ws->sets, 1u);
+        EXPECT_EQ(ws->listed(request_set_clock), ws->sets);
+        EXPECT_EQ(ws->request_count, 8u * c.rounds * at_once + ws->sets);  // a run that sets makes one more
+        EXPECT_EQ(ws->server_clock.second, 9);
+        if (c.names == Names::one) EXPECT_GT(text.size(), netsim_text_size);
+        if (c.names != Names::one) EXPECT_EQ(support::read_file(f.other), text);
+        EXPECT_EQ(faults::names_in(f.dir), names);
+    }
+}
+
+// Runs ended by a signal from outside while one of them writes its new copy
+// beside the file (its flush to disk is slow): the signal waits until the
+// copy has replaced the file, and nothing is left beside it. A signal that
+// the parent ignored stays ignored, and the runs end as without it.
+TEST(WorkstationFile, RunsEndedBySignalsLeaveNothingBesideTheFile) {
+    struct Case {
+        const char* name;
+        int signal;
+        bool ignored;
+    };
+    const Case cases[] = {
+        {"SIGTERM", SIGTERM, false},
+        {"SIGINT", SIGINT, false},
+        {"SIGHUP", SIGHUP, false},
+        {"SIGTERM ignored by the parent", SIGTERM, true},
+    };
+    constexpr int at_once = 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder f;
+        support::write_file(f.path, cs::fs1(cs::behind));
         std::vector<std::unique_ptr<faults::Child>> runs;
-        for (int i = 0; i < at_once; ++i)
-            runs.push_back(std::make_unique<faults::Child>(
-                faults::Spawn{faults::clockpush_exe, {}, {{"NETSIM", f.path}}}));
+        for (int i = 0; i < at_once; ++i) {
+            faults::Spawn spawn{faults::clockpush_exe, {},
+                                faults::fault_env(f.path, "fsync", 0, 0, 0, /*times*/ 1, /*wait_ms*/ 300)};
+            spawn.env.push_back({"NETSIM", f.path});
+            if (c.ignored) spawn.ignored = {c.signal};
+            runs.push_back(std::make_unique<faults::Child>(spawn));
+        }
+        // A copy beside the file (its name and six characters more): a run
+        // is between writing it and the rename.
+        auto copy_beside = [&] {
+            for (const std::string& name : faults::names_in(f.dir))
+                if (name.size() == std::string("ws.netsim.XXXXXX").size() && name.rfind("ws.netsim.", 0) == 0)
+                    return true;
+            return false;
+        };
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!copy_beside() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(copy_beside());
+        for (auto& run : runs) kill(run->pid, c.signal);
+
+        int ended_by_it = 0;
         for (auto& run : runs) {
             support::RunResult r = run->finish();
-            EXPECT_EQ(r.code, 0) << r.err;
-            EXPECT_TRUE(r.out == set_made || r.out == cs::banner + cs::fs1_report("09:05:09", cs::successful))
-                << r.out;
+            if (c.ignored) EXPECT_EQ(r.code, 0) << r.err;
+            else EXPECT_TRUE(r.code == 128 + c.signal || r.code == 0) << r.code << " " << r.err;
+            ended_by_it += r.code == 128 + c.signal;
         }
+        EXPECT_EQ(ended_by_it, c.ignored ? 0 : at_once);
+        EXPECT_EQ(faults::names_in(f.dir), (std::vector<std::string>{"ws.netsim"}));
+        auto ws = faults::parsed(support::read_file(f.path));
+        ASSERT_TRUE(ws);
+        EXPECT_EQ(ws->listed(request_set_clock), ws->sets);
+        if (c.ignored) EXPECT_EQ(ws->request_count, 8u * at_once + ws->sets);
+        else EXPECT_GE(ws->request_count, 1u);  // the request whose copy was being written
     }
-    running = false;
-    reader.join();
-    EXPECT_GT(reads, 0);
-    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
-
-    auto ws = faults::parsed(support::read_file(f.path));
-    ASSERT_TRUE(ws);
-    uint32_t listed_sets = 0;
-    for (uint16_t i = 0; i < ws->request_count; ++i) listed_sets += ws->requests[i] == request_set_clock;
-    EXPECT_GE(ws->sets, 1u);
-    EXPECT_EQ(listed_sets, ws->sets);
-    EXPECT_EQ(ws->request_count, 8u * rounds * at_once + ws->sets);  // a run that sets makes one more
-    EXPECT_EQ(ws->server_clock.second, 9);
-    EXPECT_EQ(faults::names_in(f.dir), (std::vector<std::string>{"ws.netsim", "ws.netsim.lock"}));
 }
 
 }  // namespace

@@ -195,7 +195,8 @@ TEST_F(NetsimDos, RefusesBadFilesAndCommandLines) {
         {"BADDATE.INI", "BADDATE", "dos_version = 6.20\npc_clock = 1995-13-14 09:05:09.00\n", nullptr},
         {"UNKNOWN.INI", "UNKNOWN", "# a typing error\r\nshell = loaded\r\nshel = absent\r\n", nullptr},
         {"TWICE.INI", "TWICE", "shell = loaded\nshell = absent\n", nullptr},
-        {"LONG.INI", "LONG", std::string(8190, '#') + "\n\n\n", nullptr},
+        // NETSIM.COM's own limit: on Linux the file has no limit of this size.
+        {"LONG.INI", "LONG", std::string(8190, '#') + "\n\n\n", "LONG.INI: the file is longer than 8192 bytes\r\n"},
         {"NONE.INI", "NONE", "", "NONE.INI: cannot open the workstation file: file not found (error 2)\r\n"},
         {"NODIR\\WS1.INI", "NODIR", "",
          "NODIR\\WS1.INI: cannot open the workstation file: path not found (error 3)\r\n"},

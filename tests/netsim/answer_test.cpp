@@ -95,7 +95,7 @@ TEST_F(NetsimAnswer, WhatTheFileLeavesOpenGoesOnToDos) {
         EXPECT_FALSE(o.changed);
         EXPECT_EQ(o.out.ax, make_word(ah, 0x01));
     }
-    EXPECT_EQ(ws->request_count, 0);
+    EXPECT_EQ(ws->request_count, 0u);
 }
 
 // ------------------------------------------------------------ no shell
@@ -109,7 +109,7 @@ TEST_F(NetsimAnswer, WithoutShellNoShellServiceIsAnswered) {
     EXPECT_FALSE(server_clock(&clock).answered);
     EXPECT_EQ(clock, Bytes(8, canary));
     EXPECT_FALSE(dos(0xF0, 0x01).answered);
-    EXPECT_EQ(ws->request_count, 0);
+    EXPECT_EQ(ws->request_count, 0u);
     EXPECT_EQ(ws->sets, 0u);
     EXPECT_EQ(ws->changed, 0u);
 }
@@ -245,7 +245,7 @@ TEST_F(NetsimAnswer, UnknownSubfunctionGoesOnAndIsNotListed) {
     EXPECT_FALSE(o.answered);
     EXPECT_FALSE(o.changed);
     EXPECT_EQ(o.out.ax, 0xE35A);
-    EXPECT_EQ(ws->request_count, 0);
+    EXPECT_EQ(ws->request_count, 0u);
 }
 
 // ------------------------------------------------------------ E7h
@@ -327,7 +327,7 @@ TEST_F(NetsimAnswer, ConnectionIdOnlyForAl01) {
     EXPECT_EQ(o.out.bx, 0x4444);
     EXPECT_FALSE(dos(0xF0, 0x00).answered);
     EXPECT_FALSE(dos(0xF0, 0x02).answered);
-    EXPECT_EQ(ws->request_count, 1);
+    EXPECT_EQ(ws->request_count, 1u);
 }
 
 // ------------------------------------------------------------ requests

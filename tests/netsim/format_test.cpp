@@ -59,7 +59,8 @@ void expect_same_state(const Workstation& a, const Workstation& b) {
         EXPECT_EQ(std::memcmp(a.server_clock_bytes, b.server_clock_bytes, 7), 0);
     EXPECT_EQ(a.sets, b.sets);
     EXPECT_EQ(Bytes(a.last_set, a.last_set + a.last_set_length), Bytes(b.last_set, b.last_set + b.last_set_length));
-    EXPECT_EQ(Bytes(a.requests, a.requests + a.request_count), Bytes(b.requests, b.requests + b.request_count));
+    EXPECT_EQ(Bytes(netsim_requests(a), netsim_requests(a) + a.request_count),
+              Bytes(netsim_requests(b), netsim_requests(b) + b.request_count));
 }
 
 void expect_reads_back(const Workstation& ws) {
@@ -79,7 +80,7 @@ TEST_F(NetsimFormat, UnchangedFileComesBackByteForByte) {
         SCOPED_TRACE(text);
         load(text);
         static char out[netsim_text_size];
-        uint16_t n = netsim_format(*ws, out, sizeof out);
+        uint32_t n = netsim_format(*ws, out, sizeof out);
         EXPECT_EQ(std::string(out, n), text);
     }
 }
@@ -191,17 +192,58 @@ TEST_F(NetsimFormat, ZeroWhenTheTextDoesNotFit) {
     set(95, 3, 14, 9, 5, 9);
     std::string whole = sim::format(*ws);
     static char out[netsim_text_size];
-    EXPECT_EQ(netsim_format(*ws, out, static_cast<uint16_t>(whole.size())), whole.size());
-    EXPECT_EQ(netsim_format(*ws, out, static_cast<uint16_t>(whole.size() - 1)), 0);
+    EXPECT_EQ(netsim_format(*ws, out, static_cast<uint32_t>(whole.size())), whole.size());
+    EXPECT_EQ(netsim_format(*ws, out, static_cast<uint32_t>(whole.size() - 1)), 0u);
 }
 
-// More requests than any file can list: the state cannot be written.
+// More requests than the list has room for: the state cannot be written.
 TEST_F(NetsimFormat, TooManyRequestsCannotBeWritten) {
     load("shell = loaded\n");
     for (uint16_t i = 0; i <= netsim_request_capacity; ++i) read_server_clock();
     EXPECT_TRUE(ws->requests_overflowed);
     static char out[netsim_text_size];
-    EXPECT_EQ(netsim_format(*ws, out, sizeof out), 0);
+    EXPECT_EQ(netsim_format(*ws, out, sizeof out), 0u);
+
+    // Lent room that takes only what the file lists.
+    const std::string text = "shell = loaded\nrequests = E7 E7\n";
+    char kept[64];
+    uint8_t listed[2];
+    const NetsimStorage room{kept, sizeof kept, listed, sizeof listed};
+    NetsimError error;
+    ASSERT_TRUE(netsim_parse(text.data(), static_cast<uint32_t>(text.size()), *ws, error, &room));
+    read_server_clock();
+    EXPECT_TRUE(ws->requests_overflowed);
+    EXPECT_EQ(netsim_format(*ws, out, sizeof out), 0u);
+}
+
+// In room that its owner lends, a file past the workstation's own arrays
+// takes one more request, and what is written reads back.
+TEST_F(NetsimFormat, LentRoomWritesAFileOfAnyLength) {
+    std::string requests;
+    for (int i = 0; i < 5000; ++i) requests += " E7";
+    const std::string text = "shell = loaded\nrequests =" + requests + "\n# after\n";
+    ASSERT_GT(text.size(), netsim_text_size);
+    std::vector<char> kept(text.size());
+    std::vector<uint8_t> listed(text.size() / 3 + 2);
+    const NetsimStorage room{kept.data(), static_cast<uint32_t>(kept.size()), listed.data(),
+                             static_cast<uint32_t>(listed.size())};
+    NetsimError error;
+    ASSERT_TRUE(netsim_parse(text.data(), static_cast<uint32_t>(text.size()), *ws, error, &room)) << error.what;
+    request({1, 0, 0x46});
+
+    std::vector<char> out(text.size() + 16);
+    uint32_t n = netsim_format(*ws, out.data(), static_cast<uint32_t>(out.size()));
+    const std::string written(out.data(), n);
+    EXPECT_EQ(written, "shell = loaded\nrequests =" + requests + " E3:46\n# after\n");
+
+    std::vector<char> kept_again(written.size());
+    std::vector<uint8_t> listed_again(written.size() / 3 + 2);
+    const NetsimStorage room_again{kept_again.data(), static_cast<uint32_t>(kept_again.size()),
+                                   listed_again.data(), static_cast<uint32_t>(listed_again.size())};
+    auto again = std::make_unique<Workstation>();
+    ASSERT_TRUE(netsim_parse(written.data(), n, *again, error, &room_again)) << error.what;
+    EXPECT_EQ(again->request_count, 5001u);
+    expect_same_state(*ws, *again);
 }
 
 }  // namespace

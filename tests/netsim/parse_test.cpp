@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "sim_host.h"
 
@@ -40,7 +41,7 @@ TEST(NetsimParse, EmptyFileGivesTheDefaults) {
     EXPECT_EQ(ws->server_offset, 0);
     EXPECT_EQ(ws->sets, 0u);
     EXPECT_EQ(ws->last_set_length, 0);
-    EXPECT_EQ(ws->request_count, 0);
+    EXPECT_EQ(ws->request_count, 0u);
     EXPECT_EQ(ws->given, 0u);
 }
 
@@ -142,12 +143,12 @@ TEST(NetsimParse, GoodValues) {
         {"last_set =", [](const Workstation& w) { EXPECT_EQ(w.last_set_length, 0); }},
         {"requests = E3:46 F0:01 E3:11 E7 E3:C8 E3:CA",
          [](const Workstation& w) {
-             ASSERT_EQ(w.request_count, 6);
+             ASSERT_EQ(w.request_count, 6u);
              const uint8_t want[6] = {request_access_level, request_connection_id, request_server_info,
                                       request_server_clock, request_console_rights, request_set_clock};
              EXPECT_EQ(std::memcmp(w.requests, want, 6), 0);
          }},
-        {"requests =", [](const Workstation& w) { EXPECT_EQ(w.request_count, 0); }},
+        {"requests =", [](const Workstation& w) { EXPECT_EQ(w.request_count, 0u); }},
         {"# only a comment\n\n   \t\n  # another", [](const Workstation& w) { EXPECT_EQ(w.given, 0u); }},
         {"shell = loaded\r\nconnection_id = 3\r\n",
          [](const Workstation& w) { EXPECT_TRUE(w.shell_loaded); EXPECT_EQ(w.connection_id, 3); }},
@@ -178,6 +179,7 @@ TEST(NetsimParse, BadFilesNameLineAndFault) {
         {"= 1", 1, "unknown key ''"},
         {"# fine\n\nsets 5", 3, "expected key = value"},
         {"sets = 1\nshell = loaded\nsets = 2", 3, "'sets' given twice, first on line 1"},
+        {"# one\r\n\n  sets = 1\nsets = 2", 4, "'sets' given twice, first on line 3"},
         {"connection_id = 256", 1, "'connection_id' is out of range 0-255"},
         {"connection_id = -1", 1, "'connection_id' needs a number, decimal or 0x hexadecimal"},
         {"connection_id = 0x", 1, "'connection_id' needs a number, decimal or 0x hexadecimal"},
@@ -230,6 +232,8 @@ TEST(NetsimParse, BadFilesNameLineAndFault) {
          "at most one of server_clock, server_offset and server_clock_bytes, first on line 1"},
         {"server_offset = 5\n\nserver_clock_bytes = 1 2 3 4 5 6 7", 3,
          "at most one of server_clock, server_offset and server_clock_bytes, first on line 1"},
+        {"shell = loaded\r\n# clock\r\nserver_clock_bytes = 1 2 3 4 5 6 7\r\nserver_clock = 1995-03-14 09:05:07", 4,
+         "at most one of server_clock, server_offset and server_clock_bytes, first on line 3"},
         {"last_set = 7 00", 1, "'last_set' needs bytes of two hexadecimal digits each"},
         {"last_set = 07 0G", 1, "'last_set' needs bytes of two hexadecimal digits each"},
         {"last_set = 0700", 1, "'last_set' needs bytes of two hexadecimal digits each"},
@@ -252,11 +256,47 @@ TEST(NetsimParse, FileLongerThanTheTextIsRefused) {
     auto ws = std::make_unique<Workstation>();
     NetsimError error;
     EXPECT_FALSE(netsim_parse(text.data(), static_cast<uint16_t>(text.size()), *ws, error));
-    EXPECT_EQ(error.line, 0);
+    EXPECT_EQ(error.line, 0u);
     EXPECT_STREQ(error.what, "the file is longer than 8192 bytes");
 
     text.resize(netsim_text_size);  // exactly full is fine
     EXPECT_TRUE(netsim_parse(text.data(), static_cast<uint16_t>(text.size()), *ws, error));
+}
+
+// Room of the owner's, sized to the file: a file of any length and any
+// number of lines and requests, counted in full.
+TEST(NetsimParse, LentRoomHoldsAFileOfAnySize) {
+    constexpr uint32_t listed = 30000, blank_lines = 70000;
+    std::string text = "shell = loaded\nrequests =";
+    for (uint32_t i = 0; i < listed; ++i) text += i % 2 ? " E7" : " E3:CA";
+    text += "\n" + std::string(blank_lines, '\n') + "sets = 2\n";
+    std::vector<char> kept(text.size() + 20);
+    std::vector<uint8_t> requests(kept.size() / 3 + 1);
+    const NetsimStorage room{kept.data(), static_cast<uint32_t>(kept.size()), requests.data(),
+                             static_cast<uint32_t>(requests.size())};
+    auto ws = std::make_unique<Workstation>();
+    NetsimError error;
+    ASSERT_TRUE(netsim_parse(text.data(), static_cast<uint32_t>(text.size()), *ws, error, &room)) << error.what;
+    EXPECT_EQ(ws->request_count, listed);
+    EXPECT_EQ(netsim_requests(*ws), requests.data());
+    EXPECT_EQ(netsim_requests(*ws)[listed - 2], request_set_clock);
+    EXPECT_EQ(netsim_requests(*ws)[listed - 1], request_server_clock);
+    EXPECT_EQ(ws->sets, 2u);
+    EXPECT_EQ(std::string(netsim_text(*ws), ws->text_length), text);
+
+    // Line numbers past what 16 bits count.
+    const std::string twice = text + "sets = 3\n";
+    EXPECT_FALSE(netsim_parse(twice.data(), static_cast<uint32_t>(twice.size()), *ws, error, &room));
+    EXPECT_EQ(error.line, 2 + blank_lines + 2);
+    EXPECT_STREQ(error.what, ("'sets' given twice, first on line " + std::to_string(2 + blank_lines + 1)).c_str());
+
+    // The room is the limit, and without it the workstation's own arrays.
+    const std::string longer = text + std::string(21, '#');
+    EXPECT_FALSE(netsim_parse(longer.data(), static_cast<uint32_t>(longer.size()), *ws, error, &room));
+    EXPECT_STREQ(error.what, ("the file is longer than " + std::to_string(kept.size()) + " bytes").c_str());
+    EXPECT_FALSE(netsim_parse(text.data(), static_cast<uint32_t>(text.size()), *ws, error));
+    EXPECT_STREQ(error.what, "the file is longer than 8192 bytes");
+    EXPECT_EQ(ws->lent.text, nullptr);
 }
 
 TEST(NetsimParse, LineNumbersCountBlankCommentAndCrlfLines) {
@@ -264,7 +304,7 @@ TEST(NetsimParse, LineNumbersCountBlankCommentAndCrlfLines) {
     auto ws = std::make_unique<Workstation>();
     NetsimError error;
     EXPECT_FALSE(netsim_parse(text.data(), static_cast<uint16_t>(text.size()), *ws, error));
-    EXPECT_EQ(error.line, 5);
+    EXPECT_EQ(error.line, 5u);
     EXPECT_STREQ(error.what, "unknown key 'bogus'");
 }
 
@@ -275,7 +315,7 @@ TEST(NetsimParse, ReparseForgetsTheEarlierFile) {
     EXPECT_FALSE(ws->shell_loaded);
     EXPECT_EQ(ws->connection_id, 1);
     EXPECT_EQ(ws->sets, 0u);
-    EXPECT_EQ(ws->request_count, 0);
+    EXPECT_EQ(ws->request_count, 0u);
     EXPECT_EQ(ws->given, 0u);
 }
 

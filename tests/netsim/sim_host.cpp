@@ -40,7 +40,7 @@ const NetsimHost& host() { return the_host; }
 
 void parse(const std::string& text, Workstation& ws) {
     NetsimError error;
-    ASSERT_TRUE(netsim_parse(text.data(), static_cast<uint16_t>(text.size()), ws, error))
+    ASSERT_TRUE(netsim_parse(text.data(), static_cast<uint32_t>(text.size()), ws, error))
         << "line " << error.line << ": " << error.what;
 }
 
@@ -74,8 +74,8 @@ Outcome send(Workstation& ws, const DosRequest& in) {
 
 std::string format(const Workstation& ws) {
     static char out[netsim_text_size];
-    uint16_t n = netsim_format(ws, out, sizeof out);
-    EXPECT_NE(n, 0) << "the state did not fit";
+    uint32_t n = netsim_format(ws, out, sizeof out);
+    EXPECT_NE(n, 0u) << "the state did not fit";
     return std::string(out, n);
 }
 

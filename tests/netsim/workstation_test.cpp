@@ -3,11 +3,13 @@
 // transaction that every shell request makes on it, and two runs at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include <cstdlib>
 #include <ctime>
 #include <dirent.h>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -72,6 +74,10 @@ protected:
     void SetUp() override {
         dir = support::make_temp_dir();
         path = dir + "/ws.txt";
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
     }
     void start_with(const std::string& text) {
         support::write_file(path, text);
@@ -166,8 +172,82 @@ TEST_F(LinuxWorkstation, ShellRequestsAreAnsweredAndRecordedInTheFile) {
               "requests = E3:46 F0:01 E3:11 E7 E3:C8 E3:CA E7\n"  // appended by the first request
               "sets = 1\n"
               "last_set = 07 00 CA 5F 03 0E 09 05 09\n");
-    // Nothing left beside it but the lock.
-    EXPECT_EQ(directory(), (std::vector<std::string>{"ws.txt", "ws.txt.lock"}));
+    // Nothing left beside it: the lock was the file's own.
+    EXPECT_EQ(directory(), (std::vector<std::string>{"ws.txt"}));
+}
+
+// A name that leads to the file through a symlink: the file it leads to
+// takes the requests and is replaced beside itself; the link stays a link.
+// A file of two names (a hard link) is rewritten in place and keeps both.
+TEST_F(LinuxWorkstation, OtherNamesOfTheFileLeadToItsRequests) {
+    enum class Kind { symlink, relative_symlink, symlink_to_symlink, hard_link };
+    const struct {
+        const char* name;
+        Kind kind;
+    } cases[] = {
+        {"symlink", Kind::symlink},
+        {"relative symlink from another folder", Kind::relative_symlink},
+        {"symlink to a symlink", Kind::symlink_to_symlink},
+        {"hard link", Kind::hard_link},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir + "/real");
+        std::filesystem::create_directories(dir + "/links");
+        const std::string file = dir + "/real/ws.txt", name = dir + "/links/ws.txt";
+        support::write_file(file, "shell = loaded\n");
+        switch (c.kind) {
+        case Kind::symlink: std::filesystem::create_symlink(file, name); break;
+        case Kind::relative_symlink: std::filesystem::create_symlink("../real/ws.txt", name); break;
+        case Kind::symlink_to_symlink:
+            std::filesystem::create_symlink(file, dir + "/links/first");
+            std::filesystem::create_symlink("first", name);
+            break;
+        case Kind::hard_link: std::filesystem::create_hard_link(file, name); break;
+        }
+        struct stat before;
+        ASSERT_EQ(stat(file.c_str(), &before), 0);
+        setenv("NETSIM", name.c_str(), 1);
+        workstation_start();
+        program.server_clock();
+        program.call(0xF0, 0x01);
+
+        const std::string recorded = "shell = loaded\nrequests = E7 F0:01\n";
+        EXPECT_EQ(support::read_file(file), recorded);
+        EXPECT_EQ(support::read_file(name), recorded);
+        struct stat link, after;
+        ASSERT_EQ(lstat(name.c_str(), &link), 0);
+        ASSERT_EQ(stat(file.c_str(), &after), 0);
+        EXPECT_EQ(S_ISLNK(link.st_mode), c.kind != Kind::hard_link);
+        if (c.kind == Kind::hard_link) {
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_nlink, 2u);
+        }
+        std::vector<std::string> in_real, in_links;
+        for (const auto& e : std::filesystem::directory_iterator(dir + "/real"))
+            in_real.push_back(e.path().filename());
+        for (const auto& e : std::filesystem::directory_iterator(dir + "/links"))
+            in_links.push_back(e.path().filename());
+        std::sort(in_links.begin(), in_links.end());
+        EXPECT_EQ(in_real, (std::vector<std::string>{"ws.txt"}));
+        const std::vector<std::string> links =
+            c.kind == Kind::symlink_to_symlink ? std::vector<std::string>{"first", "ws.txt"} : std::vector<std::string>{"ws.txt"};
+        EXPECT_EQ(in_links, links);
+    }
+}
+
+// No size of the simulator's own: the file takes the requests of any number
+// of runs.
+TEST_F(LinuxWorkstation, AFilePastEightKilobytesTakesMoreRequests) {
+    std::string listed;
+    for (int i = 0; i < 5000; ++i) listed += " E7";
+    const std::string text = "shell = loaded\nrequests =" + listed + "\n# after\n";
+    ASSERT_GT(text.size(), netsim_text_size);
+    start_with(text);
+    program.call(0xF0, 0x01);
+    EXPECT_EQ(support::read_file(path), "shell = loaded\nrequests =" + listed + " F0:01\n# after\n");
+    EXPECT_EQ(directory(), (std::vector<std::string>{"ws.txt"}));
 }
 
 TEST_F(LinuxWorkstation, RewriteKeepsTheFileMode) {
@@ -215,7 +295,8 @@ TEST_F(LinuxWorkstation, BadOrMissingFileEndsTheRunWithItsOwnCode) {
         {"", path + ": cannot open the workstation file: No such file or directory\n"},
         {"shell = loaded\nfoo = 1\n", path + ": line 2: unknown key 'foo'\n"},
         {"\n\n\nsets = many\n", path + ": line 4: 'sets' needs a number, decimal or 0x hexadecimal\n"},
-        {std::string(netsim_text_size + 1, '#'), path + ": the file is longer than 8192 bytes\n"},
+        {std::string(netsim_text_size + 1, '\n') + "sets = 1\nsets = 2\n",
+         path + ": line 8195: 'sets' given twice, first on line 8194\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -268,7 +349,7 @@ TEST_F(LinuxWorkstation, TwoRunsAtOnceNeverTearTheFileAndTheirCountsAddUp) {
             NetsimError error;
             if (!netsim_parse(text.data(), static_cast<uint16_t>(text.size()), *ws, error)) _exit(2);
             uint32_t listed_sets = 0;
-            for (uint16_t i = 0; i < ws->request_count; ++i) listed_sets += ws->requests[i] == request_set_clock;
+            for (uint32_t i = 0; i < ws->request_count; ++i) listed_sets += ws->requests[i] == request_set_clock;
             // Each run lists its set, then E7 and F0:01: at most two of those behind.
             if (listed_sets != ws->sets || ws->request_count > 3 * ws->sets ||
                 ws->request_count + 4 < 3 * ws->sets)
@@ -293,10 +374,10 @@ TEST_F(LinuxWorkstation, TwoRunsAtOnceNeverTearTheFileAndTheirCountsAddUp) {
     NetsimError error;
     ASSERT_TRUE(netsim_parse(text.data(), static_cast<uint16_t>(text.size()), *ws, error)) << error.what;
     EXPECT_EQ(ws->sets, 2u * rounds);
-    EXPECT_EQ(ws->request_count, 6 * rounds);
+    EXPECT_EQ(ws->request_count, 6u * rounds);
     EXPECT_EQ(text.rfind("# shared by two runs\nshell = loaded\nserver_clock = 1995-03-14 09:05:", 0), 0u);
     EXPECT_TRUE(ws->server_clock.second == 11 || ws->server_clock.second == 22);
-    EXPECT_EQ(directory(), (std::vector<std::string>{"ws.txt", "ws.txt.lock"}));
+    EXPECT_EQ(directory(), (std::vector<std::string>{"ws.txt"}));
 }
 
 }  // namespace
