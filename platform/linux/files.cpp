@@ -11,8 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "../host/buffers.h"
 #include "dos_codes.h"
+#include "host/buffers.h"
 #include "personality.h"
 
 namespace {
