@@ -65,6 +65,21 @@ enum DeviceInfo : uint16_t {
     file_drive_mask = 0x003F,        // (a disk file) its drive, 0 for A:
 };
 
+// Drive numbers of functions 19h and 44h/00h count from 0 for A:.
+constexpr uint8_t drive_c = 2;
+
+// Whole words of function 44h/00h, as DOS gives them for the kinds of file
+// a run meets.
+enum DeviceInfoWord : uint16_t {
+    device_info_file_on_c = drive_c,  // 0002h: a disk file on C:
+    device_info_character =           // 80C0h: a character device other than CON and NUL
+        device_character_driver | device_is_character | device_not_at_end,
+    device_info_console =             // 80D3h: CON, through INT 29h
+        device_info_character | device_special | device_console_output | device_console_input,
+    device_info_null =                // 8084h: NUL
+        device_character_driver | device_is_character | device_null,
+};
+
 // The handles every process starts with.
 enum DosHandle : uint16_t {
     standard_input = 0,

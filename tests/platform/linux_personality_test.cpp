@@ -200,6 +200,8 @@ TEST(LinuxPersonality, ReadsInBlocksUntilTheEnd) {
 TEST(LinuxPersonality, DeviceInformationByKindOfFile) {
     std::string dir = temp_dir();
     std::fclose(std::fopen((dir + "/F").c_str(), "w"));
+    // The words as DOS gives them, written out rather than composed from
+    // the bits as the personality composes them: so a wrong bit shows.
     struct Case {
         const char* path;
         uint16_t info;
