@@ -201,7 +201,7 @@ struct Reference {
             data.append(s.file, data.size(), n);
         }
         uint8_t byte = static_cast<uint8_t>(data[next]);
-        if (byte == 0x1A && !s.device) {
+        if (byte == end_of_file_mark && !s.device) {
             ended = true;
             return -1;
         }

@@ -101,6 +101,10 @@ constexpr uint8_t version_flag_in_bh = 0x01;
 // Access code of function 3Dh: read only, no sharing bits.
 constexpr uint8_t open_read_only = 0x00;
 
+// Ctrl-Z: where a disk file's data ends when it is read as text, and the
+// key (function 08h) that input which has run out counts as.
+constexpr uint8_t end_of_file_mark = 0x1A;
+
 // DOS error codes: AX after a failed request (carry set), and function 59h.
 enum DosError : uint16_t {
     dos_invalid_function = 1,

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr uint8_t end_of_input_key = 0x1A;  // what a key read past the end of input gives
-
 uint8_t break_checking;  // function 33h only keeps it: Linux has no Ctrl-Break
 
 // One key without echo and without waiting for Enter, as function 08h
@@ -37,7 +35,7 @@ uint8_t read_key() {
     do n = ::read(STDIN_FILENO, &key, 1);
     while (n < 0 && errno == EINTR);
     if (terminal) give_back_terminal_modes(STDIN_FILENO);
-    return n == 1 ? key : end_of_input_key;
+    return n == 1 ? key : end_of_file_mark;  // read past the end of input
 }
 
 }  // namespace

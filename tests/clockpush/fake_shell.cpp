@@ -144,7 +144,7 @@ void FakeShell::answer(const DosRequest& in, DosReply& out) {
             set_al(out, keys_from_file && keys.empty() ? 0x00 : 0xFF);
         break;
     case dos_read_key:
-        set_al(out, keys.empty() ? 0x1A : static_cast<uint8_t>(keys[0]));
+        set_al(out, keys.empty() ? end_of_file_mark : static_cast<uint8_t>(keys[0]));
         if (!keys.empty()) keys.erase(0, 1);
         break;
     default: {

@@ -232,7 +232,7 @@ TEST(LinuxPersonality, KeyReadTakesOneByteAndGivesCtrlZAtTheEnd) {
     in.ah = dos_read_key;
     EXPECT_EQ(low_byte(call(in).ax), ' ');
     EXPECT_EQ(low_byte(call(in).ax), 'x');
-    EXPECT_EQ(low_byte(call(in).ax), 0x1A);
+    EXPECT_EQ(low_byte(call(in).ax), end_of_file_mark);
     dup2(saved, 0);
     close(saved);
     close(pipe_fds[0]);
