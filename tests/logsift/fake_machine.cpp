@@ -64,8 +64,8 @@ void answer(const DosRequest& in, DosReply& out) {
         return;
     }
     case dos_break_state:
-        if (in.al == 0x00) out.dx = make_word(high_byte(in.dx), now.break_state);
-        if (in.al == 0x01) now.break_state = low_byte(in.dx);
+        if (in.al == break_state_get) out.dx = make_word(high_byte(in.dx), now.break_state);
+        if (in.al == break_state_set) now.break_state = low_byte(in.dx);
         return;
     case dos_open:
         now.opened.push_back(name_at(in.ds, in.dx));

@@ -293,7 +293,7 @@ DosReply write_until_lost() {
 DosReply commit() {
     DosRequest in{};
     in.ah = dos_commit_file;
-    in.bx = 1;
+    in.bx = standard_output;
     return call(in);
 }
 
@@ -316,7 +316,7 @@ TEST(LostStandardOutput, AFullDeviceIsAFullDisk) {
             out = lost::write_out(100);
             lost::require(out.carry == 0 && out.ax == 0, "every later write takes none");
             out = lost::commit();
-            lost::require(out.carry == 1 && out.ax == 0x27, "the commit fails with disk full");
+            lost::require(out.carry == 1 && out.ax == dos_disk_full, "the commit fails with disk full");
             lost::require(take_critical_error() == 0, "no critical error");
             lost::exit_with(3);  // the program was told at the commit: nothing more
         },
@@ -328,11 +328,11 @@ TEST(LostStandardOutput, AFailingDeviceIsAWriteFault) {
         {
             lost::send_output_to(lost::Sink::failing);
             DosReply out = lost::write_until_lost();
-            lost::require(out.carry == 1 && out.ax == 83, "the write fails under INT 24h");
-            lost::require(take_critical_error() == (critical_error_struck | 0x0A), "a write fault");
+            lost::require(out.carry == 1 && out.ax == dos_fail_on_critical_error, "the write fails under INT 24h");
+            lost::require(take_critical_error() == (critical_error_struck | critical_write_fault), "a write fault");
             out = lost::commit();
-            lost::require(out.carry == 1 && out.ax == 83, "the commit fails under INT 24h");
-            lost::require(take_critical_error() == (critical_error_struck | 0x0A), "a write fault at the commit");
+            lost::require(out.carry == 1 && out.ax == dos_fail_on_critical_error, "the commit fails under INT 24h");
+            lost::require(take_critical_error() == (critical_error_struck | critical_write_fault), "a write fault at the commit");
             lost::exit_with(3);
         },
         ::testing::ExitedWithCode(3), "^$");
