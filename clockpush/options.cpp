@@ -6,12 +6,6 @@ namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-uint16_t text_length(const char* text) {
-    uint16_t n = 0;
-    while (text[n]) ++n;
-    return n;
-}
-
 bool contains(const char* word, uint16_t length, const char* part) {
     uint16_t part_length = text_length(part);
     for (uint16_t at = 0; at + part_length <= length; ++at) {

@@ -1,6 +1,7 @@
 #include "print.h"
 
 #include "dos.h"
+#include "records.h"
 #include "requests.h"
 
 namespace {
@@ -27,12 +28,6 @@ void put_char(char c) {
 
 void put_padding(char fill, uint16_t count) {
     while (count--) put_char(fill);
-}
-
-uint16_t text_length(const char* text) {
-    uint16_t n = 0;
-    while (text[n]) ++n;
-    return n;
 }
 
 // One conversion: the value's characters, padded to width.

@@ -93,6 +93,14 @@ ServerStatus& server_row(uint16_t connection);
 const char* month_name_of(uint8_t month);
 const char* weekday_name_of(uint8_t weekday);
 
+// How many characters text holds before its terminating zero. Inline: the
+// loop is no bigger than a call to it.
+inline uint16_t text_length(const char* text) {
+    uint16_t n = 0;
+    while (text[n]) ++n;
+    return n;
+}
+
 // Copies text into a field of size bytes, cut to size - 1 characters and
 // always terminated.
 void copy_text(char* field, const char* text, uint16_t size);

@@ -8,8 +8,6 @@ ShellReply last_reply;
 
 namespace {
 
-constexpr uint8_t no_key = 0x1A;  // what input that has run out counts as
-
 // Reply to E3h 11h: where the fields lie, counting the length word.
 constexpr uint16_t info_reply_size = 130;
 constexpr uint16_t info_name = 2;
@@ -184,7 +182,7 @@ void write_output(const char* bytes, uint16_t length) {
 }
 
 uint8_t read_key() {
-    if (input_has_run_out()) return no_key;
+    if (input_has_run_out()) return end_of_file_mark;
     simple_request(dos_read_key);
     return low_byte(last_reply.ax);
 }

@@ -104,7 +104,7 @@ void answer(const DosRequest& in, DosReply& out) {
         return;
     case dos_ioctl:
         check(in.bx == log_handle, "device information asked of another handle");
-        if (in.al == ioctl_get_device_info) out.dx = s.device ? 0x80C0 : 0x0002;
+        if (in.al == ioctl_get_device_info) out.dx = s.device ? device_info_character : device_info_file_on_c;
         return;
     case dos_extended_error:
         out.ax = s.extended_error;
@@ -201,7 +201,7 @@ struct Reference {
             data.append(s.file, data.size(), n);
         }
         uint8_t byte = static_cast<uint8_t>(data[next]);
-        if (byte == 0x1A && !s.device) {
+        if (byte == end_of_file_mark && !s.device) {
             ended = true;
             return -1;
         }

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "dos_codes.h"
 #include "netsim.h"
 
 namespace {
@@ -109,33 +110,35 @@ void send(Workstation& ws, const uint8_t* r) {
     in.ds = data_seg;
     in.es = extra_seg;
     writable = Window{0, 0, 0};
-    static const uint8_t e3_subfunctions[] = {0x46, 0x11, 0xC8, 0xCA, 0x47};
+    // The four that the simulator answers, and one that it does not know.
+    static const uint8_t e3_subfunctions[] = {bindery_access_level, server_information, console_privileges,
+                                              set_server_date_time, 0x47};
     switch (kind) {
-    case 0: in.ah = 0x2A; break;
-    case 1: in.ah = 0x2C; break;
-    case 2: in.ah = 0x30; break;
+    case 0: in.ah = dos_get_date; break;
+    case 1: in.ah = dos_get_time; break;
+    case 2: in.ah = dos_get_version; break;
     case 3: case 4: case 5: case 6: case 7: {
-        in.ah = 0xE3;
+        in.ah = shell_packet_request;
         in.si = packet_at;
         in.di = reply_at;
         uint8_t* packet = data_memory + packet_at;
         uint8_t subfunction = e3_subfunctions[kind - 3];
-        put_word(packet, subfunction == 0xCA ? size : 1);
+        put_word(packet, subfunction == set_server_date_time ? size : 1);
         packet[2] = subfunction;
         std::memcpy(packet + 3, r + 2, 6);
         put_word(extra_memory + reply_at, size);
         // Only the access level and the server information fill a reply.
-        if (subfunction == 0x46 || subfunction == 0x11)
+        if (subfunction == bindery_access_level || subfunction == server_information)
             writable = Window{extra_seg, reply_at + 2u, reply_at + 2u + size};
         break;
     }
     case 8:
-        in.ah = 0xE7;
+        in.ah = shell_server_clock;
         in.dx = clock_at;
         writable = Window{data_seg, clock_at, clock_at + 7u};
         break;
-    case 9: in.ah = 0xF0; in.al = 0x01; break;
-    default: in.ah = 0xF0; in.al = r[1] == 0x01 ? 0x00 : r[1]; break;
+    case 9: in.ah = shell_connection; in.al = preferred_connection; break;
+    default: in.ah = shell_connection; in.al = r[1] == preferred_connection ? 0x00 : r[1]; break;
     }
 
     const DosReply before{make_word(in.ah, in.al), in.bx, in.cx, in.dx, in.si, in.di, 0, in.es};
@@ -145,8 +148,8 @@ void send(Workstation& ws, const uint8_t* r) {
     check(out.bx == before.bx && out.si == before.si && out.di == before.di && out.es == before.es &&
               out.carry == 0,
           "an answer changed a register that no service answers in");
-    if (in.ah != 0x2A && in.ah != 0x2C) check(out.cx == before.cx && out.dx == before.dx, "CX or DX changed");
-    if (in.ah != 0x30) check(high_byte(out.ax) == in.ah, "AH changed");
+    if (in.ah != dos_get_date && in.ah != dos_get_time) check(out.cx == before.cx && out.dx == before.dx, "CX or DX changed");
+    if (in.ah != dos_get_version) check(high_byte(out.ax) == in.ah, "AH changed");
 }
 
 // ---------------------------------------------------------------- state

@@ -54,7 +54,7 @@ void answer(const DosRequest& in, DosReply& out_regs) {
         if (in.al == break_state_get) out_regs.dx = 1;
         return;
     case dos_ioctl:
-        if (in.al == ioctl_get_device_info) out_regs.dx = 0x0002;  // standard output and the log: disk files
+        if (in.al == ioctl_get_device_info) out_regs.dx = device_info_file_on_c;  // standard output and the log
         return;
     case dos_open:
         out_regs.ax = log_handle;

@@ -1,6 +1,7 @@
 #include "input.h"
 
 #include "compiler.h"
+#include "dos_codes.h"
 #include "file.h"
 #include "runs.h"
 
@@ -10,7 +11,6 @@ enum : uint8_t {
     nul = 0x00,
     line_feed = 0x0A,
     carriage_return = 0x0D,
-    end_of_file_mark = 0x1A,  // Ctrl-Z: the end of a disk file's data
 };
 constexpr int16_t no_byte = -1;
 

@@ -9,8 +9,9 @@
 
 // The interrupts of DOS's services.
 enum DosInterrupt : uint8_t {
-    dos_interrupt = 0x21,        // the functions below
-    multiplex_interrupt = 0x2F,  // AH a resident program's ID, AL 00h its install check
+    dos_interrupt = 0x21,             // the functions below
+    critical_error_interrupt = 0x24,  // DOS calls it when a device fails: AH and DI tell how
+    multiplex_interrupt = 0x2F,       // AH a resident program's ID, AL 00h its install check
 };
 
 // INT 21h functions, in AH.
@@ -25,6 +26,7 @@ enum DosFunction : uint8_t {
     dos_stay_resident = 0x31,      // AL exit code, DX paragraphs kept from the PSP
     dos_break_state = 0x33,        // AL 00h get into DL, 01h set from DL
     dos_get_vector = 0x35,         // AL interrupt; the handler in ES:BX
+    dos_create = 0x3C,             // DS:DX name, CX attributes; handle in AX, the file emptied
     dos_open = 0x3D,               // DS:DX name, AL access code; handle in AX
     dos_close = 0x3E,              // BX handle
     dos_read = 0x3F,               // BX handle, CX bytes to DS:DX; count in AX
@@ -65,6 +67,21 @@ enum DeviceInfo : uint16_t {
     file_drive_mask = 0x003F,        // (a disk file) its drive, 0 for A:
 };
 
+// Drive numbers of functions 19h and 44h/00h count from 0 for A:.
+constexpr uint8_t drive_c = 2;
+
+// Whole words of function 44h/00h, as DOS gives them for the kinds of file
+// a run meets.
+enum DeviceInfoWord : uint16_t {
+    device_info_file_on_c = drive_c,  // 0002h: a disk file on C:
+    device_info_character =           // 80C0h: a character device other than CON and NUL
+        device_character_driver | device_is_character | device_not_at_end,
+    device_info_console =             // 80D3h: CON, through INT 29h
+        device_info_character | device_special | device_console_output | device_console_input,
+    device_info_null =                // 8084h: NUL
+        device_character_driver | device_is_character | device_null,
+};
+
 // The handles every process starts with.
 enum DosHandle : uint16_t {
     standard_input = 0,
@@ -86,6 +103,10 @@ constexpr uint8_t version_flag_in_bh = 0x01;
 // Access code of function 3Dh: read only, no sharing bits.
 constexpr uint8_t open_read_only = 0x00;
 
+// Ctrl-Z: where a disk file's data ends when it is read as text, and the
+// key (function 08h) that input which has run out counts as.
+constexpr uint8_t end_of_file_mark = 0x1A;
+
 // DOS error codes: AX after a failed request (carry set), and function 59h.
 enum DosError : uint16_t {
     dos_invalid_function = 1,
@@ -95,9 +116,11 @@ enum DosError : uint16_t {
     dos_access_denied = 5,
     dos_invalid_handle = 6,
     dos_not_enough_memory = 8,
+    dos_invalid_access_code = 0x0C,
     dos_sharing_violation = 0x20,
     dos_lock_violation = 0x21,
     dos_disk_full = 0x27,               // (DOS 4+) insufficient disk space
+    dos_network_access_denied = 0x41,
     dos_fail_on_critical_error = 0x53,  // the INT 24h handler answered "fail"
 };
 
@@ -117,15 +140,20 @@ enum CriticalError : uint8_t {
     critical_write_protected = 0x00,
     critical_unknown_unit = 0x01,
     critical_not_ready = 0x02,
+    critical_unknown_command = 0x03,
+    critical_data_error = 0x04,
     critical_unknown_media = 0x07,
+    critical_sector_not_found = 0x08,
     critical_out_of_paper = 0x09,
     critical_write_fault = 0x0A,
     critical_read_fault = 0x0B,
     critical_general_failure = 0x0C,
     critical_sharing_violation = 0x0D,
     critical_lock_violation = 0x0E,
+    critical_invalid_disk_change = 0x0F,
 };
-constexpr uint8_t critical_answer_fail = 3;  // AL from INT 24h: fail the request
+constexpr uint8_t critical_answer_fail = 3;     // AL from INT 24h: fail the request
+constexpr uint8_t critical_not_on_disk = 0x80;  // AH bit 7 into INT 24h: not a disk's data (a device, a FAT)
 
 // The NetWare shell's INT 21h functions, in AH.
 enum ShellFunction : uint8_t {

@@ -5,13 +5,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "dos_codes.h"
 #include "personality.h"
 #include "screen.h"
 #include "terminal.h"
 
 namespace {
-
-constexpr uint8_t end_of_input_key = 0x1A;  // what a key read past the end of input gives
 
 uint8_t break_checking;  // function 33h only keeps it: Linux has no Ctrl-Break
 
@@ -36,27 +35,27 @@ uint8_t read_key() {
     do n = ::read(STDIN_FILENO, &key, 1);
     while (n < 0 && errno == EINTR);
     if (terminal) give_back_terminal_modes(STDIN_FILENO);
-    return n == 1 ? key : end_of_input_key;
+    return n == 1 ? key : end_of_file_mark;  // read past the end of input
 }
 
 }  // namespace
 
 bool console_int21(const DosRequest& in, DosReply& out) {
     switch (in.ah) {
-    case 0x02: {  // character output
+    case dos_character_output: {
         uint8_t ch = low_byte(in.dx);
         write_standard_output(&ch, 1);
         out.ax = make_word(in.ah, ch);
         return true;
     }
-    case 0x08:  // key without echo
+    case dos_read_key:
         out.ax = make_word(in.ah, read_key());
         return true;
-    case 0x33:  // Ctrl-Break checking: AL 0 get, 1 set
-        if (in.al == 0x01) break_checking = low_byte(in.dx) ? 1 : 0;
-        if (in.al == 0x00) out.dx = make_word(high_byte(in.dx), break_checking);
+    case dos_break_state:
+        if (in.al == break_state_set) break_checking = low_byte(in.dx) ? 1 : 0;
+        if (in.al == break_state_get) out.dx = make_word(high_byte(in.dx), break_checking);
         return true;
-    case 0x4C: {  // end the process
+    case dos_exit: {
         finish_screen();
         int code = finish_standard_output(in.al);
         give_back_terminal();

@@ -11,21 +11,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "../host/buffers.h"
 #include "dos_codes.h"
+#include "host/buffers.h"
 #include "personality.h"
 
 namespace {
-
-constexpr uint8_t drive_c = 2;  // the one drive, 0 for A:
-
-// Device information words of function 44h/00h, as DOS gives them.
-enum : uint16_t {
-    disk_file_on_c = drive_c,  // not a device
-    character_device = device_character_driver | device_is_character | device_not_at_end,
-    console_device = character_device | device_special | device_console_output | device_console_input,  // CON
-    null_device = device_character_driver | device_is_character | device_null,
-};
 
 constexpr int handle_count = 20;  // as DOS's default FILES
 int handles[handle_count] = {0, 1, 2, -1, -1, -1, -1, -1, -1, -1,
@@ -224,13 +214,13 @@ void device_information(const DosRequest& in, DosReply& out) {
     if (fd < 0) return fail_with(out, dos_invalid_handle);
     struct stat st;
     if (fstat(fd, &st) != 0) return fail_with(out, dos_invalid_handle);
-    uint16_t info = disk_file_on_c;  // files, pipes and sockets act as disk files
+    uint16_t info = device_info_file_on_c;  // files, pipes and sockets act as disk files
     if (fd == STDOUT_FILENO && standard_output_is_screen()) {
-        info = console_device;  // a terminal is the screen
+        info = device_info_console;  // a terminal is the screen
     } else if (S_ISCHR(st.st_mode)) {
         struct stat null_st;
         bool is_null = stat("/dev/null", &null_st) == 0 && null_st.st_rdev == st.st_rdev;
-        info = is_null ? null_device : character_device;
+        info = is_null ? device_info_null : device_info_character;
     }
     out.dx = info;
     out.ax = info;
@@ -293,7 +283,7 @@ int finish_standard_output(int code) {
 
 bool files_int21(const DosRequest& in, DosReply& out) {
     switch (in.ah) {
-    case dos_current_drive: out.ax = make_word(in.ah, drive_c); return true;
+    case dos_current_drive: out.ax = make_word(in.ah, drive_c); return true;  // the one drive
     case dos_open: open_file(in, out); return true;
     case dos_close: close_file(in, out); return true;
     case dos_read: read_file(in, out); return true;

@@ -139,12 +139,12 @@ void FakeShell::answer(const DosRequest& in, DosReply& out) {
     case dos_ioctl:
         call.name = "44:" + hex_name(in.al);
         if (in.bx == standard_input && in.al == ioctl_get_device_info)
-            out.dx = keys_from_file ? 0x0002 : 0x80D3;  // a file on C:, or the console
+            out.dx = keys_from_file ? device_info_file_on_c : device_info_console;
         if (in.bx == standard_input && in.al == ioctl_input_status)
             set_al(out, keys_from_file && keys.empty() ? 0x00 : 0xFF);
         break;
     case dos_read_key:
-        set_al(out, keys.empty() ? 0x1A : static_cast<uint8_t>(keys[0]));
+        set_al(out, keys.empty() ? end_of_file_mark : static_cast<uint8_t>(keys[0]));
         if (!keys.empty()) keys.erase(0, 1);
         break;
     default: {

@@ -39,10 +39,10 @@ struct ShellCall {
     std::vector<uint8_t> reply;
 };
 
-// The workstation of the first worked example (DOS 6.20, Tuesday 14 March
-// 1995 09:05:09; FS1, NetWare 3.12, 250 and 12 connections) with the
-// server's clock given as the seven bytes of E7h (95-03-14 09:05:07, a
-// Tuesday), so that a test can give any of them.
+// The FS1 workstation (DOS 6.20, Tuesday 14 March 1995 09:05:09; FS1,
+// NetWare 3.12, 250 and 12 connections) with the server's clock given as
+// the seven bytes of E7h (95-03-14 09:05:07, a Tuesday), so that a test can
+// give any of them.
 std::string default_workstation();
 
 struct FakeShell {

@@ -1,5 +1,6 @@
-// The printed table: exact bytes of its lines for the worked examples and
-// for values wider than their columns, and silence under option i.
+// The printed table: exact bytes of its lines for the FS1 workstation
+// (DOS 6.20, 14 March 1995; DOS 5.00 and NetWare 2.2, 5 May 1996) and for
+// values wider than their columns, and silence under option i.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -34,7 +35,7 @@ protected:
     }
 };
 
-TEST_F(Report, FirstWorkedExample) {
+TEST_F(Report, Fs1In1995) {
     read_server(successful.c_str());
     print_report(current_connection);
     EXPECT_EQ(shell.out,
@@ -44,7 +45,7 @@ TEST_F(Report, FirstWorkedExample) {
                         " Time Change Successful                                                          \n"));
 }
 
-TEST_F(Report, SecondWorkedExample) {
+TEST_F(Report, Fs1OnNetWare22In1996) {
     shell.ws.dos_major = 5;
     shell.ws.dos_minor = 0;
     shell.set_date({1996, 5, 5, 0});

@@ -55,7 +55,7 @@ inline std::string status_line(const std::string& status) {
     return " " + status + std::string(80 - status.size(), ' ') + "\n";
 }
 
-// The first worked example: DOS 6.20, Tuesday 14 March 1995 09:05:09 on the
+// The FS1 workstation: DOS 6.20, Tuesday 14 March 1995 09:05:09 on the
 // PC (or pc_clock); FS1, NetWare 3.12, 250 and 12 connections.
 inline std::string fs1(const std::string& more, const char* shell = "loaded",
                        const char* pc_clock = "1995-03-14 09:05:09.00") {
@@ -101,9 +101,9 @@ inline std::vector<Scenario> scenarios() {
     const std::string warned_report = banner + fs1_report("09:05:20", "Warning") + warning;
     return {
         // The direct path: the report, then the set when the clocks differ.
-        {"first worked example", fs1(behind), nullptr, "", banner + fs1_report("09:05:07", successful), 0,
+        {"FS1 in 1995, server two seconds behind", fs1(behind), nullptr, "", banner + fs1_report("09:05:07", successful), 0,
          direct, {{"sets", "1"}, {"last_set", packet_0909}, {"server_clock", "1995-03-14 09:05:09"}}},
-        {"second worked example, direct",
+        {"FS1 on NetWare 2.2 in 1996, direct",
          "dos_version = 5.0\n"
          "pc_clock = 1996-05-05 00:00:03.00\n"
          "shell = loaded\n"

@@ -13,6 +13,7 @@
 // own handler, and reports what the handler answered and noted. It ends
 // with the exit code 7.
 #include "dos.h"
+#include "dos_codes.h"
 #include "probe_out.h"
 
 namespace {
@@ -20,8 +21,8 @@ namespace {
 uint32_t vector_24() {
     DosRequest in{};
     DosReply out;
-    in.ah = 0x35;
-    in.al = 0x24;
+    in.ah = dos_get_vector;
+    in.al = critical_error_interrupt;
     dos_int21(in, out);
     return (static_cast<uint32_t>(out.es) << 16) | out.bx;
 }
@@ -38,7 +39,7 @@ int program_main(const char* tail, uint16_t length) {
 
     DosRequest in{};
     DosReply out;
-    in.ah = 0x2A;
+    in.ah = dos_get_date;
     dos_int21(in, out);
     write("date ");
     write_number(out.cx);
@@ -76,9 +77,9 @@ int program_main(const char* tail, uint16_t length) {
     }
     if (contains(tail, length, "critical")) {
         take_over_vectors();
-        uint16_t ax = 0x8000;  // AH bit 7: a character device
-        uint16_t di = 0x0002;  // drive not ready
-        asm volatile("int $0x24" : "+a"(ax) : "D"(di) : "cc", "memory");
+        uint16_t ax = make_word(critical_not_on_disk, 0x00);
+        uint16_t di = critical_not_ready;
+        asm volatile("int %[vector]" : "+a"(ax) : "D"(di), [vector] "i"(critical_error_interrupt) : "cc", "memory");
         uint16_t kind = take_critical_error();
         give_back_vectors();
         write("critical answer ");

@@ -2,6 +2,7 @@
 // then a last line "cursor ROW COL", so that a test can read back what a
 // program drew.
 #include "dos.h"
+#include "dos_codes.h"
 
 extern "C" uint8_t far_peek(uint16_t segment, uint16_t offset);
 
@@ -13,7 +14,7 @@ uint8_t line[140];
 void write(const uint8_t* bytes, uint16_t count) {
     DosRequest in{};
     DosReply out;
-    in.ah = 0x40;
+    in.ah = dos_write;
     in.bx = handle;
     in.cx = count;
     in.ds = data_segment();
@@ -45,7 +46,7 @@ int program_main(const char* tail, uint16_t length) {
 
     DosRequest in{};
     DosReply out;
-    in.ah = 0x3C;  // create the file
+    in.ah = dos_create;
     in.ds = data_segment();
     in.dx = buffer_offset(name, n + 1);
     dos_int21(in, out);
@@ -72,7 +73,7 @@ int program_main(const char* tail, uint16_t length) {
     write(line, k);
 
     in = DosRequest{};
-    in.ah = 0x3E;
+    in.ah = dos_close;
     in.bx = handle;
     dos_int21(in, out);
     return 0;

@@ -20,16 +20,17 @@ struct OpenCase {
 
 TEST(OpenForInput, ErrorFromDosAnswer) {
     const OpenCase cases[] = {
-        {"file not found", 2, 0, 0, error_file_not_found},
-        {"path not found", 3, 0, 0, error_path_not_found},
-        {"no handle left", 4, 0, 0, error_file_not_found},
-        {"access denied", 5, 5, 0, error_access_denied},
-        {"denied by a sharing violation", 5, 0x20, 0, error_sharing},
-        {"denied by a lock violation", 5, 0x21, 0, error_sharing},
-        {"denied, extended error a network one", 5, 0x41, 0, error_access_denied},
-        {"invalid access code", 12, 0, 0, error_file_not_found},
-        {"a critical error: drive not ready", 0, 0, struck | 0x02, error_drive_not_ready},
-        {"a critical error: general failure", 0, 0, struck | 0x0C, error_device_io},
+        {"file not found", dos_file_not_found, 0, 0, error_file_not_found},
+        {"path not found", dos_path_not_found, 0, 0, error_path_not_found},
+        {"no handle left", dos_too_many_open_files, 0, 0, error_file_not_found},
+        {"access denied", dos_access_denied, dos_access_denied, 0, error_access_denied},
+        {"denied by a sharing violation", dos_access_denied, dos_sharing_violation, 0, error_sharing},
+        {"denied by a lock violation", dos_access_denied, dos_lock_violation, 0, error_sharing},
+        {"denied, extended error a network one", dos_access_denied, dos_network_access_denied, 0,
+         error_access_denied},
+        {"invalid access code", dos_invalid_access_code, 0, 0, error_file_not_found},
+        {"a critical error: drive not ready", 0, 0, struck | critical_not_ready, error_drive_not_ready},
+        {"a critical error: general failure", 0, 0, struck | critical_general_failure, error_device_io},
     };
     for (const OpenCase& c : cases) {
         machine::Setup setup;
@@ -49,7 +50,7 @@ TEST(OpenForInput, OpensTheNameReadOnly) {
     machine::install(machine::Setup{});
     harness::run([] { open_for_input(literal("SYS$LOG.ERR"), 1); });
     EXPECT_EQ(machine::state().opened, (std::vector<std::string>{"SYS$LOG.ERR"}));
-    EXPECT_EQ(machine::state().open_modes, (std::vector<uint8_t>{0x00}));
+    EXPECT_EQ(machine::state().open_modes, (std::vector<uint8_t>{open_read_only}));
     EXPECT_TRUE(machine::state().raw_mode.empty()) << "a disk file keeps its mode";
 }
 
@@ -62,13 +63,13 @@ struct ReadCase {
 
 TEST(ReadLine, ErrorFromAFailedRead) {
     const ReadCase cases[] = {
-        {"access denied", false, 5, 5, 0, error_access_denied},
-        {"sharing violation", false, 5, 0x20, 0, error_sharing},
-        {"lock violation", false, 5, 0x21, 0, error_sharing},
-        {"a device read fails", true, 5, 0, 0, error_device_io},
-        {"drive not ready", false, 0, 0, struck | 0x02, error_drive_not_ready},
-        {"device not ready", true, 0, 0, struck | on_device | 0x02, error_device_not_ready},
-        {"read fault", false, 0, 0, struck | 0x0B, error_device_io},
+        {"access denied", false, dos_access_denied, dos_access_denied, 0, error_access_denied},
+        {"sharing violation", false, dos_access_denied, dos_sharing_violation, 0, error_sharing},
+        {"lock violation", false, dos_access_denied, dos_lock_violation, 0, error_sharing},
+        {"a device read fails", true, dos_access_denied, 0, 0, error_device_io},
+        {"drive not ready", false, 0, 0, struck | critical_not_ready, error_drive_not_ready},
+        {"device not ready", true, 0, 0, struck | on_device | critical_not_ready, error_device_not_ready},
+        {"read fault", false, 0, 0, struck | critical_read_fault, error_device_io},
     };
     for (const ReadCase& c : cases) {
         machine::Setup setup;
@@ -93,23 +94,23 @@ TEST(CriticalError, NumberByKind) {
         uint16_t kind;
         int error;
     } kinds[] = {
-        {struck | 0x00, error_sharing},          // write-protected disk
-        {struck | 0x01, error_bad_unit},
-        {struck | 0x02, error_drive_not_ready},
-        {struck | on_device | 0x02, error_device_not_ready},
-        {struck | 0x03, error_device_io},        // unknown command
-        {struck | 0x04, error_device_io},        // data error
-        {struck | 0x07, error_unknown_media},
-        {struck | on_device | 0x07, error_unknown_media},
-        {struck | 0x08, error_device_io},        // sector not found
-        {struck | on_device | 0x09, error_out_of_paper},
-        {struck | 0x0A, error_write_fault},
-        {struck | on_device | 0x0A, error_write_fault},
-        {struck | 0x0B, error_device_io},        // read fault
-        {struck | 0x0C, error_device_io},        // general failure
-        {struck | 0x0D, error_sharing},
-        {struck | 0x0E, error_sharing},          // lock violation
-        {struck | 0x0F, error_device_io},        // invalid disk change
+        {struck | critical_write_protected, error_sharing},
+        {struck | critical_unknown_unit, error_bad_unit},
+        {struck | critical_not_ready, error_drive_not_ready},
+        {struck | on_device | critical_not_ready, error_device_not_ready},
+        {struck | critical_unknown_command, error_device_io},
+        {struck | critical_data_error, error_device_io},
+        {struck | critical_unknown_media, error_unknown_media},
+        {struck | on_device | critical_unknown_media, error_unknown_media},
+        {struck | critical_sector_not_found, error_device_io},
+        {struck | on_device | critical_out_of_paper, error_out_of_paper},
+        {struck | critical_write_fault, error_write_fault},
+        {struck | on_device | critical_write_fault, error_write_fault},
+        {struck | critical_read_fault, error_device_io},
+        {struck | critical_general_failure, error_device_io},
+        {struck | critical_sharing_violation, error_sharing},
+        {struck | critical_lock_violation, error_sharing},
+        {struck | critical_invalid_disk_change, error_device_io},
     };
     for (const Kind& k : kinds) EXPECT_EQ(critical_error_number(k.kind), k.error) << std::hex << k.kind;
 }

@@ -64,8 +64,8 @@ void answer(const DosRequest& in, DosReply& out) {
         return;
     }
     case dos_break_state:
-        if (in.al == 0x00) out.dx = make_word(high_byte(in.dx), now.break_state);
-        if (in.al == 0x01) now.break_state = low_byte(in.dx);
+        if (in.al == break_state_get) out.dx = make_word(high_byte(in.dx), now.break_state);
+        if (in.al == break_state_set) now.break_state = low_byte(in.dx);
         return;
     case dos_open:
         now.opened.push_back(name_at(in.ds, in.dx));
@@ -122,9 +122,9 @@ void answer(const DosRequest& in, DosReply& out) {
             now.raw_mode.push_back(in.dx);
             return;
         }
-        if (in.bx == standard_output) out.dx = current.console_output ? 0x80D3 : 0x0002;
-        else if (in.bx == standard_input) out.dx = 0x80D3;
-        else if (in.bx == log_handle) out.dx = log.device ? 0x80C0 : 0x0002;
+        if (in.bx == standard_output) out.dx = current.console_output ? device_info_console : device_info_file_on_c;
+        else if (in.bx == standard_input) out.dx = device_info_console;
+        else if (in.bx == log_handle) out.dx = log.device ? device_info_character : device_info_file_on_c;
         else return fail(out, dos_invalid_handle);
         out.ax = out.dx;
         return;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dos_codes.h"
 #include "fake_dos.h"
 
 namespace machine {
@@ -18,11 +19,11 @@ struct Log {
     bool present = true;       // false: the open fails with open_error
     std::string bytes;
     bool device = false;       // a character device instead of a disk file
-    uint16_t open_error = 2;   // DOS code of a refused open
+    uint16_t open_error = dos_file_not_found;  // DOS code of a refused open
     uint16_t extended_error = 0;  // what function 59h answers
     uint16_t open_critical = 0;   // a critical error that strikes during the open
     int failing_read = -1;     // 0-based number of the read request that fails
-    uint16_t read_error = 5;
+    uint16_t read_error = dos_access_denied;
     uint16_t read_critical = 0;
 };
 
@@ -33,7 +34,7 @@ struct Setup {
     uint8_t month = 3, day = 14, hour = 9, minute = 5, second = 8, hundredths = 50;
     uint8_t break_state = 1;   // Ctrl-Break checking as the run finds it
     int failing_write = -1;    // 0-based number of the standard-output write that fails
-    uint16_t write_critical = critical_error_struck | 0x0A;  // a write fault
+    uint16_t write_critical = critical_error_struck | critical_write_fault;
     int disk_room = -1;        // bytes standard output takes before its disk is full; -1: no end
     uint16_t commit_error = 0;     // DOS code of a failed commit (68h) of standard output
     uint16_t commit_critical = 0;  // a critical error that strikes during the commit

@@ -150,15 +150,15 @@ TEST(Scan, LostOutputEndsTheRunWithOneLine) {
         {"the disk fills on the last byte", true, sample, static_cast<int>(full.size()) - 1, 0, 0, 1,
          full.substr(0, full.size() - 1), disk_full},
         {"exactly full: nothing lost", true, sample, static_cast<int>(full.size()), 0, 0, 0, full, ""},
-        {"the commit finds the disk full", true, sample, -1, 0x27, 0, 1, full, disk_full},
-        {"the commit finds it after a log too short to scan", true, "one line\r\n", -1, 0x27, 0, 1, header,
+        {"the commit finds the disk full", true, sample, -1, dos_disk_full, 0, 1, full, disk_full},
+        {"the commit finds it after a log too short to scan", true, "one line\r\n", -1, dos_disk_full, 0, 1, header,
          disk_full},
-        {"the commit finds it after a missing log", false, "", -1, 0x27, 0, 1, missing, disk_full},
-        {"the commit meets a write fault", true, sample, -1, 0, critical_error_struck | 0x0A, 1, full,
+        {"the commit finds it after a missing log", false, "", -1, dos_disk_full, 0, 1, missing, disk_full},
+        {"the commit meets a write fault", true, sample, -1, 0, critical_error_struck | critical_write_fault, 1, full,
          "logsift: standard output: write fault (error 25)\r\n"},
         // DOS before 3.3 knows no commit; a device has nothing to commit.
-        {"a commit refused as an unknown function", true, sample, -1, 0x01, 0, 0, full, ""},
-        {"the disk full, then the commit fails too: one line", true, sample, 20, 0x27, 0, 1, full.substr(0, 20),
+        {"a commit refused as an unknown function", true, sample, -1, dos_invalid_function, 0, 0, full, ""},
+        {"the disk full, then the commit fails too: one line", true, sample, 20, dos_disk_full, 0, 1, full.substr(0, 20),
          disk_full},
     };
     for (const Case& c : cases) {
@@ -188,13 +188,13 @@ TEST(Scan, StandardOutputIsCommittedBeforeTheExit) {
     run_logsift(setup);
     const std::vector<fake::Call>& calls = fake::calls();
     ASSERT_GE(calls.size(), 2u);
-    auto commit = std::find_if(calls.begin(), calls.end(), [](const fake::Call& c) { return c.in.ah == 0x68; });
+    auto commit = std::find_if(calls.begin(), calls.end(), [](const fake::Call& c) { return c.in.ah == dos_commit_file; });
     ASSERT_NE(commit, calls.end());
-    EXPECT_EQ(commit->in.bx, 1);
-    auto last_write = std::find_if(calls.rbegin(), calls.rend(), [](const fake::Call& c) { return c.in.ah == 0x40; });
+    EXPECT_EQ(commit->in.bx, standard_output);
+    auto last_write = std::find_if(calls.rbegin(), calls.rend(), [](const fake::Call& c) { return c.in.ah == dos_write; });
     EXPECT_LT(last_write.base() - 1, commit);
     EXPECT_LT(commit, calls.end() - 1);
-    EXPECT_EQ(calls.back().in.ah, 0x4C);
+    EXPECT_EQ(calls.back().in.ah, dos_exit);
 }
 
 TEST(Scan, TooFewLinesEndQuietly) {

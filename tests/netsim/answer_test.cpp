@@ -16,11 +16,11 @@ using sim::data_seg;
 using sim::extra_seg;
 using sim::reply_at;
 
-const Bytes access_level_packet = {1, 0, 0x46};
-const Bytes server_info_packet = {1, 0, 0x11};
-const Bytes console_packet = {1, 0, 0xC8};
+const Bytes access_level_packet = {1, 0, bindery_access_level};
+const Bytes server_info_packet = {1, 0, server_information};
+const Bytes console_packet = {1, 0, console_privileges};
 Bytes set_packet(uint8_t yy, uint8_t mo, uint8_t dd, uint8_t hh, uint8_t mi, uint8_t ss) {
-    return {7, 0, 0xCA, yy, mo, dd, hh, mi, ss};
+    return {7, 0, set_server_date_time, yy, mo, dd, hh, mi, ss};
 }
 const Bytes empty_reply = {0, 0};
 
@@ -41,7 +41,7 @@ protected:
     }
     sim::Outcome server_clock(Bytes* bytes) {
         DosRequest in{};
-        in.ah = 0xE7;
+        in.ah = shell_server_clock;
         in.al = 0x77;
         in.ds = data_seg;
         in.dx = 0x0400;
@@ -58,29 +58,29 @@ protected:
 
 TEST_F(NetsimAnswer, FrozenPcClockAnswersDateAndTime) {
     load("pc_clock = 1995-03-14 09:05:09.37");
-    sim::Outcome date = dos(0x2A);
+    sim::Outcome date = dos(dos_get_date);
     ASSERT_TRUE(date.answered);
     EXPECT_EQ(date.out.cx, 1995);
     EXPECT_EQ(date.out.dx, 0x030E);    // DH month, DL day
-    EXPECT_EQ(date.out.ax, 0x2A02);    // AH kept, AL Tuesday
+    EXPECT_EQ(date.out.ax, make_word(dos_get_date, 2));  // AH kept, AL Tuesday
     EXPECT_EQ(date.out.bx, 0x4444);
     EXPECT_FALSE(date.changed);
 
-    sim::Outcome time = dos(0x2C);
+    sim::Outcome time = dos(dos_get_time);
     ASSERT_TRUE(time.answered);
     EXPECT_EQ(time.out.cx, 0x0905);    // CH hour, CL minute
     EXPECT_EQ(time.out.dx, 0x0925);    // DH second, DL hundredths
-    EXPECT_EQ(time.out.ax, 0x2C00);
+    EXPECT_EQ(time.out.ax, make_word(dos_get_time, 0x00));
     EXPECT_FALSE(time.changed);
 
     // Frozen: the same on every call, and the host's clock is never asked.
-    EXPECT_EQ(dos(0x2C).out.dx, 0x0925);
+    EXPECT_EQ(dos(dos_get_time).out.dx, 0x0925);
     EXPECT_EQ(sim::machine().clock_reads, 0);
 }
 
 TEST_F(NetsimAnswer, DosVersionAnswersMajorInAlMinorInAh) {
     load("dos_version = 6.22");
-    sim::Outcome o = dos(0x30, 0x01);
+    sim::Outcome o = dos(dos_get_version, version_flag_in_bh);
     ASSERT_TRUE(o.answered);
     EXPECT_EQ(o.out.ax, 0x1606);
     EXPECT_EQ(o.out.bx, 0x4444);
@@ -88,7 +88,9 @@ TEST_F(NetsimAnswer, DosVersionAnswersMajorInAlMinorInAh) {
 
 TEST_F(NetsimAnswer, WhatTheFileLeavesOpenGoesOnToDos) {
     load("shell = loaded");
-    for (uint8_t ah : {0x2A, 0x2C, 0x30, 0x3D, 0x4C, 0xE4}) {
+    // E4h: a shell function that the simulator does not know.
+    const uint8_t functions[] = {dos_get_date, dos_get_time, dos_get_version, dos_open, dos_exit, 0xE4};
+    for (uint8_t ah : functions) {
         SCOPED_TRACE(ah);
         sim::Outcome o = dos(ah, 0x01);
         EXPECT_FALSE(o.answered);
@@ -108,7 +110,7 @@ TEST_F(NetsimAnswer, WithoutShellNoShellServiceIsAnswered) {
     Bytes clock;
     EXPECT_FALSE(server_clock(&clock).answered);
     EXPECT_EQ(clock, Bytes(8, canary));
-    EXPECT_FALSE(dos(0xF0, 0x01).answered);
+    EXPECT_FALSE(dos(shell_connection, preferred_connection).answered);
     EXPECT_EQ(ws->request_count, 0u);
     EXPECT_EQ(ws->sets, 0u);
     EXPECT_EQ(ws->changed, 0u);
@@ -121,12 +123,12 @@ TEST_F(NetsimAnswer, AccessLevelFillsLevelAndObjectIdHighByteFirst) {
     sim::Outcome o = e3(access_level_packet, {5, 0, 0, 0, 0, 0, 0});
     ASSERT_TRUE(o.answered);
     EXPECT_TRUE(o.changed);
-    EXPECT_EQ(o.out.ax, 0xE300);
+    EXPECT_EQ(o.out.ax, make_word(shell_packet_request, 0x00));
     EXPECT_EQ(o.out.bx, 0x1111);
     EXPECT_EQ(o.out.si, sim::packet_at);
     EXPECT_EQ(o.out.di, reply_at);
     EXPECT_EQ(reply(8), (Bytes{5, 0, 0x31, 0x12, 0x34, 0x56, 0x78, canary}));
-    EXPECT_EQ(sim::machine().load(data_seg, sim::packet_at, 4), (Bytes{1, 0, 0x46, canary}));
+    EXPECT_EQ(sim::machine().load(data_seg, sim::packet_at, 4), (Bytes{1, 0, bindery_access_level, canary}));
 }
 
 TEST_F(NetsimAnswer, AccessLevelDefaults) {
@@ -138,7 +140,7 @@ TEST_F(NetsimAnswer, AccessLevelDefaults) {
 TEST_F(NetsimAnswer, AccessLevelFailureLeavesTheReplyBuffer) {
     load("shell = loaded\naccess_result = 0xFF");
     sim::Outcome o = e3(access_level_packet, {5, 0, 0, 0, 0, 0, 0});
-    EXPECT_EQ(o.out.ax, 0xE3FF);
+    EXPECT_EQ(o.out.ax, make_word(shell_packet_request, 0xFF));
     EXPECT_EQ(reply(7), (Bytes{5, 0, 0, 0, 0, 0, 0}));
 }
 
@@ -174,7 +176,7 @@ TEST_F(NetsimAnswer, ServerInfoFillsNameLevelAndCounts) {
     buffer[1] = 0;
     sim::Outcome o = e3(server_info_packet, buffer);
     ASSERT_TRUE(o.answered);
-    EXPECT_EQ(o.out.ax, 0xE300);
+    EXPECT_EQ(o.out.ax, make_word(shell_packet_request, 0x00));
     Bytes got = reply(131);
     Bytes want = buffer;
     const std::string name = "MAIN SERVER";
@@ -207,7 +209,7 @@ TEST_F(NetsimAnswer, ServerInfoFailureLeavesTheReplyBuffer) {
     buffer[0] = 128;
     buffer[1] = 0;
     sim::Outcome o = e3(server_info_packet, buffer);
-    EXPECT_EQ(o.out.ax, 0xE389);
+    EXPECT_EQ(o.out.ax, make_word(shell_packet_request, 0x89));
     EXPECT_EQ(reply(130), buffer);
 }
 
@@ -231,10 +233,10 @@ TEST_F(NetsimAnswer, ConsoleRightsAndSetResult) {
         sim::reset();
         load(std::string("shell = loaded\n") + c.file);
         sim::Outcome console = e3(console_packet, empty_reply);
-        EXPECT_EQ(console.out.ax, make_word(0xE3, c.console_al));
+        EXPECT_EQ(console.out.ax, make_word(shell_packet_request, c.console_al));
         EXPECT_EQ(reply(3), (Bytes{0, 0, canary}));
         sim::Outcome set = e3(set_packet(95, 3, 14, 9, 5, 9), empty_reply);
-        EXPECT_EQ(set.out.ax, make_word(0xE3, c.set_al));
+        EXPECT_EQ(set.out.ax, make_word(shell_packet_request, c.set_al));
         EXPECT_EQ(reply(3), (Bytes{0, 0, canary}));
     }
 }
@@ -244,7 +246,7 @@ TEST_F(NetsimAnswer, UnknownSubfunctionGoesOnAndIsNotListed) {
     sim::Outcome o = e3({1, 0, 0x12}, {0, 0});
     EXPECT_FALSE(o.answered);
     EXPECT_FALSE(o.changed);
-    EXPECT_EQ(o.out.ax, 0xE35A);
+    EXPECT_EQ(o.out.ax, make_word(shell_packet_request, 0x5A));
     EXPECT_EQ(ws->request_count, 0u);
 }
 
@@ -281,7 +283,7 @@ TEST_F(NetsimAnswer, ServerClockAnswers) {
         ASSERT_TRUE(o.answered);
         EXPECT_TRUE(o.changed);
         EXPECT_EQ(got, c.want);
-        EXPECT_EQ(o.out.ax, 0xE777);  // nothing but the buffer
+        EXPECT_EQ(o.out.ax, make_word(shell_server_clock, 0x77));  // nothing but the buffer
         // Frozen clocks answer the same again.
         if (ws->clock_kind != server_clock_running) {
             server_clock(&got);
@@ -321,12 +323,12 @@ TEST_F(NetsimAnswer, RunningServerClockNeverWraps) {
 
 TEST_F(NetsimAnswer, ConnectionIdOnlyForAl01) {
     load("shell = loaded\nconnection_id = 7");
-    sim::Outcome o = dos(0xF0, 0x01);
+    sim::Outcome o = dos(shell_connection, preferred_connection);
     ASSERT_TRUE(o.answered);
-    EXPECT_EQ(o.out.ax, 0xF007);
+    EXPECT_EQ(o.out.ax, make_word(shell_connection, 7));
     EXPECT_EQ(o.out.bx, 0x4444);
-    EXPECT_FALSE(dos(0xF0, 0x00).answered);
-    EXPECT_FALSE(dos(0xF0, 0x02).answered);
+    EXPECT_FALSE(dos(shell_connection, 0x00).answered);
+    EXPECT_FALSE(dos(shell_connection, 0x02).answered);
     EXPECT_EQ(ws->request_count, 1u);
 }
 
@@ -335,14 +337,14 @@ TEST_F(NetsimAnswer, ConnectionIdOnlyForAl01) {
 TEST_F(NetsimAnswer, EveryShellRequestIsListedInOrder) {
     load("shell = loaded\nrequests = E7");
     e3(access_level_packet, {5, 0, 0, 0, 0, 0, 0});
-    dos(0xF0, 0x01);
+    dos(shell_connection, preferred_connection);
     e3(server_info_packet, {128, 0});
     Bytes clock;
     server_clock(&clock);
     e3(console_packet, empty_reply);
     e3(set_packet(95, 3, 14, 9, 5, 9), empty_reply);
-    dos(0x2A);  // DOS's own services are not the shell's
-    dos(0x30);
+    dos(dos_get_date);  // DOS's own services are not the shell's
+    dos(dos_get_version);
     const uint8_t want[] = {request_server_clock, request_access_level, request_connection_id,
                             request_server_info, request_server_clock, request_console_rights,
                             request_set_clock};

@@ -19,11 +19,11 @@ protected:
     void load(const std::string& text) { sim::parse(text, *ws); }
     void request(const Bytes& packet) { sim::send(*ws, sim::e3_request(packet, {5, 0, 0, 0, 0, 0, 0})); }
     void set(uint8_t yy, uint8_t mo, uint8_t dd, uint8_t hh, uint8_t mi, uint8_t ss) {
-        request({7, 0, 0xCA, yy, mo, dd, hh, mi, ss});
+        request({7, 0, set_server_date_time, yy, mo, dd, hh, mi, ss});
     }
     void read_server_clock() {
         DosRequest in{};
-        in.ah = 0xE7;
+        in.ah = shell_server_clock;
         in.ds = sim::data_seg;
         in.dx = 0x0400;
         sim::send(*ws, in);
@@ -109,7 +109,7 @@ TEST_F(NetsimFormat, ChangedValuesInPlaceNewKeysAtTheEnd) {
 TEST_F(NetsimFormat, KeepsCrlfLineEndsAndClosesAnOpenLastLine) {
     load("shell = loaded\r\nrequests = E7\r\n# no line end");
     read_server_clock();
-    request({1, 0, 0x46});
+    request({1, 0, bindery_access_level});
     EXPECT_EQ(sim::format(*ws), "shell = loaded\r\nrequests = E7 E7 E3:46\r\n# no line end");
 
     load("shell = loaded\r\n# no line end");
@@ -166,12 +166,12 @@ TEST_F(NetsimFormat, RoundTripsAfterRequests) {
         SCOPED_TRACE(file);
         sim::reset();
         load(file);
-        request({1, 0, 0x46});
-        request({1, 0, 0x11});
+        request({1, 0, bindery_access_level});
+        request({1, 0, server_information});
         read_server_clock();
         set(99, 12, 31, 23, 59, 59);
         set(0, 1, 1, 0, 0, 0);
-        request({1, 0, 0xC8});
+        request({1, 0, console_privileges});
         expect_reads_back(*ws);
     }
 }
@@ -229,7 +229,7 @@ TEST_F(NetsimFormat, LentRoomWritesAFileOfAnyLength) {
                              static_cast<uint32_t>(listed.size())};
     NetsimError error;
     ASSERT_TRUE(netsim_parse(text.data(), static_cast<uint32_t>(text.size()), *ws, error, &room)) << error.what;
-    request({1, 0, 0x46});
+    request({1, 0, bindery_access_level});
 
     std::vector<char> out(text.size() + 16);
     uint32_t n = netsim_format(*ws, out.data(), static_cast<uint32_t>(out.size()));

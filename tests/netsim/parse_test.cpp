@@ -47,7 +47,7 @@ TEST(NetsimParse, EmptyFileGivesTheDefaults) {
 
 TEST(NetsimParse, ExampleFile) {
     auto ws = parsed(
-        "# FS1 as in the first worked example: the PC two seconds ahead of the server\n"
+        "# FS1 (DOS 6.20, 14 March 1995): the PC two seconds ahead of the server\n"
         "dos_version = 6.20\n"
         "pc_clock = 1995-03-14 09:05:09.00\n"
         "shell = loaded\n"

@@ -17,11 +17,11 @@ protected:
     void SetUp() override { sim::reset(); }
     void load(const std::string& text) { sim::parse("shell = loaded\n" + text, *ws); }
     sim::Outcome set(uint8_t yy, uint8_t mo, uint8_t dd, uint8_t hh, uint8_t mi, uint8_t ss) {
-        return sim::send(*ws, sim::e3_request({7, 0, 0xCA, yy, mo, dd, hh, mi, ss}, {0, 0}));
+        return sim::send(*ws, sim::e3_request({7, 0, set_server_date_time, yy, mo, dd, hh, mi, ss}, {0, 0}));
     }
     Bytes server_clock() {
         DosRequest in{};
-        in.ah = 0xE7;
+        in.ah = shell_server_clock;
         in.ds = sim::data_seg;
         in.dx = 0x0400;
         sim::send(*ws, in);
@@ -53,7 +53,7 @@ TEST_F(NetsimSet, AcceptedSetFreezesTheSentTimeWithinFiftyYearsOfThePc) {
         SCOPED_TRACE(std::to_string(c.pc_year) + " " + std::to_string(c.yy));
         load("pc_clock = " + std::to_string(c.pc_year) + "-06-01 12:00:00.00\nserver_clock = 1990-01-01 00:00:00");
         sim::Outcome o = set(c.yy, 3, 14, 9, 5, 9);
-        EXPECT_EQ(o.out.ax, 0xE300);
+        EXPECT_EQ(o.out.ax, make_word(shell_packet_request, 0x00));
         EXPECT_TRUE(o.changed);
         EXPECT_EQ(ws->clock_kind, server_clock_frozen);
         EXPECT_EQ(ws->server_clock.year, c.year);
@@ -78,7 +78,7 @@ TEST_F(NetsimSet, FrozenClockStaysForAYearOutsideTheFile) {
         SCOPED_TRACE(std::to_string(c.pc_year) + " " + std::to_string(c.yy));
         load("pc_clock = " + std::to_string(c.pc_year) + "-06-01 12:00:00.00\nserver_clock = 1990-01-01 00:00:00");
         sim::Outcome o = set(c.yy, 3, 14, 9, 5, 9);
-        EXPECT_EQ(o.out.ax, 0xE300);
+        EXPECT_EQ(o.out.ax, make_word(shell_packet_request, 0x00));
         EXPECT_EQ(ws->sets, 1u);
         EXPECT_EQ(ws->server_clock.year, 1990);
         EXPECT_FALSE(was_changed(key_server_clock));
@@ -88,11 +88,11 @@ TEST_F(NetsimSet, FrozenClockStaysForAYearOutsideTheFile) {
 TEST_F(NetsimSet, CountsAndRecordsEverySet) {
     load("console_operator = no\nsets = 41\nserver_clock = 1995-03-14 09:05:07");
     sim::Outcome o = set(95, 3, 14, 9, 5, 9);
-    EXPECT_EQ(o.out.ax, 0xE3C6);
+    EXPECT_EQ(o.out.ax, make_word(shell_packet_request, 0xC6));
     EXPECT_TRUE(o.changed);
     EXPECT_EQ(ws->sets, 42u);
     EXPECT_EQ(Bytes(ws->last_set, ws->last_set + ws->last_set_length),
-              (Bytes{0x07, 0x00, 0xCA, 0x5F, 0x03, 0x0E, 0x09, 0x05, 0x09}));
+              (Bytes{0x07, 0x00, set_server_date_time, 0x5F, 0x03, 0x0E, 0x09, 0x05, 0x09}));
     // Refused: the server keeps its clock.
     EXPECT_EQ(server_clock(), (Bytes{95, 3, 14, 9, 5, 7, 2}));
     EXPECT_FALSE(was_changed(key_server_clock));
@@ -122,9 +122,9 @@ TEST_F(NetsimSet, RecordsThePacketByItsLengthWord) {
         size_t recorded;
     };
     const Case cases[] = {
-        {{1, 0, 0xCA}, 3},
-        {{9, 0, 0xCA, 95, 3, 14, 9, 5, 9, 0xAB, 0xCD}, 11},
-        {{0xFF, 0xFF, 0xCA, 95, 3, 14, 9, 5, 9}, netsim_last_set_size},
+        {{1, 0, set_server_date_time}, 3},
+        {{9, 0, set_server_date_time, 95, 3, 14, 9, 5, 9, 0xAB, 0xCD}, 11},
+        {{0xFF, 0xFF, set_server_date_time, 95, 3, 14, 9, 5, 9}, netsim_last_set_size},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.recorded);
@@ -194,7 +194,7 @@ TEST_F(NetsimSet, SentValuesThatMakeNoDateLeaveTheClock) {
             SCOPED_TRACE(int(b[1]));
             load(file);
             sim::Outcome o = set(b[0], b[1], b[2], b[3], b[4], b[5]);
-            EXPECT_EQ(o.out.ax, 0xE300);
+            EXPECT_EQ(o.out.ax, make_word(shell_packet_request, 0x00));
             EXPECT_EQ(ws->sets, 1u);
             EXPECT_FALSE(was_changed(key_server_clock));
             EXPECT_FALSE(was_changed(key_server_offset));

@@ -52,7 +52,7 @@ DosRequest e3_request(const std::vector<uint8_t>& packet, const std::vector<uint
     the_machine.store(data_seg, packet_at, packet);
     the_machine.store(extra_seg, reply_at, reply);
     DosRequest in{};
-    in.ah = 0xE3;
+    in.ah = shell_packet_request;
     in.al = 0x5A;  // not used by the service: must come back as it was unless answered
     in.bx = 0x1111;
     in.cx = 0x2222;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dos_codes.h"
 #include "netsim.h"
 
 namespace sim {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "dos.h"
+#include "dos_codes.h"
 #include "netsim.h"
 #include "support.h"
 #include "workstation.h"
@@ -47,7 +48,7 @@ struct Program {
         std::copy(request.begin(), request.end(), packet);
         std::copy(preset.begin(), preset.end(), reply);
         DosRequest in{};
-        in.ah = 0xE3;
+        in.ah = shell_packet_request;
         in.ds = in.es = data_segment();
         in.si = buffer_offset(packet, sizeof packet);
         in.di = buffer_offset(reply, sizeof reply);
@@ -57,7 +58,7 @@ struct Program {
     }
     DosReply server_clock() {
         DosRequest in{};
-        in.ah = 0xE7;
+        in.ah = shell_server_clock;
         in.ds = data_segment();
         in.dx = buffer_offset(clock, sizeof clock);
         DosReply out{};
@@ -65,7 +66,7 @@ struct Program {
         return out;
     }
     DosReply set(uint8_t yy, uint8_t mo, uint8_t dd, uint8_t hh, uint8_t mi, uint8_t ss) {
-        return e3({7, 0, 0xCA, yy, mo, dd, hh, mi, ss}, {0, 0});
+        return e3({7, 0, set_server_date_time, yy, mo, dd, hh, mi, ss}, {0, 0});
     }
 };
 
@@ -101,11 +102,11 @@ protected:
 TEST_F(LinuxWorkstation, WithoutFileDos500HostClockNoShell) {
     unsetenv("NETSIM");
     workstation_start();
-    EXPECT_EQ(program.call(0x30, 0x01).ax, 0x0005);
+    EXPECT_EQ(program.call(dos_get_version, version_flag_in_bh).ax, 0x0005);
 
     time_t before = time(nullptr);
-    DosReply date = program.call(0x2A);
-    DosReply time_of_day = program.call(0x2C);
+    DosReply date = program.call(dos_get_date);
+    DosReply time_of_day = program.call(dos_get_time);
     time_t after = time(nullptr);
     std::tm t;
     localtime_r(&before, &t);
@@ -117,20 +118,20 @@ TEST_F(LinuxWorkstation, WithoutFileDos500HostClockNoShell) {
         EXPECT_LT(low_byte(time_of_day.dx), 100);
     }
 
-    DosReply o = program.e3({1, 0, 0x46}, {5, 0, 0, 0, 0, 0, 0});
-    EXPECT_EQ(o.ax, 0xE300);
+    DosReply o = program.e3({1, 0, bindery_access_level}, {5, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(o.ax, make_word(shell_packet_request, 0x00));
     EXPECT_EQ(Bytes(program.reply, program.reply + 7), (Bytes{5, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(program.call(0xF0, 0x01).ax, 0xF000);
+    EXPECT_EQ(program.call(shell_connection, preferred_connection).ax, make_word(shell_connection, 0x00));
 }
 
 TEST_F(LinuxWorkstation, FileFreezesThePcClockAndSetsTheVersion) {
     start_with("dos_version = 6.22\npc_clock = 1995-03-14 09:05:09.37\n");
-    EXPECT_EQ(program.call(0x30, 0x01).ax, 0x1606);
-    DosReply date = program.call(0x2A);
+    EXPECT_EQ(program.call(dos_get_version, version_flag_in_bh).ax, 0x1606);
+    DosReply date = program.call(dos_get_date);
     EXPECT_EQ(date.cx, 1995);
     EXPECT_EQ(date.dx, 0x030E);
-    EXPECT_EQ(date.ax, 0x2A02);
-    DosReply time_of_day = program.call(0x2C);
+    EXPECT_EQ(date.ax, make_word(dos_get_date, 2));
+    DosReply time_of_day = program.call(dos_get_time);
     EXPECT_EQ(time_of_day.cx, 0x0905);
     EXPECT_EQ(time_of_day.dx, 0x0925);
     EXPECT_EQ(support::read_file(path), "dos_version = 6.22\npc_clock = 1995-03-14 09:05:09.37\n");
@@ -145,19 +146,19 @@ TEST_F(LinuxWorkstation, ShellRequestsAreAnsweredAndRecordedInTheFile) {
                "connections_in_use = 5\n"
                "\n"
                "server_clock = 1995-03-14 09:05:07\n");
-    DosReply o = program.e3({1, 0, 0x46}, {5, 0, 0, 0, 0, 0, 0});
-    EXPECT_EQ(o.ax, 0xE300);
+    DosReply o = program.e3({1, 0, bindery_access_level}, {5, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(o.ax, make_word(shell_packet_request, 0x00));
     EXPECT_EQ(Bytes(program.reply, program.reply + 7), (Bytes{5, 0, 0x11, 0, 0, 0, 1}));
-    EXPECT_EQ(program.call(0xF0, 0x01).ax, 0xF001);
+    EXPECT_EQ(program.call(shell_connection, preferred_connection).ax, make_word(shell_connection, 0x01));
     Bytes info(130, 0);
     info[0] = 128;
-    EXPECT_EQ(program.e3({1, 0, 0x11}, info).ax, 0xE300);
+    EXPECT_EQ(program.e3({1, 0, server_information}, info).ax, make_word(shell_packet_request, 0x00));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(program.reply) + 2), "FS1");
     EXPECT_EQ(Bytes(program.reply + 50, program.reply + 56), (Bytes{3, 12, 0, 250, 0, 5}));
     program.server_clock();
     EXPECT_EQ(Bytes(program.clock, program.clock + 7), (Bytes{95, 3, 14, 9, 5, 7, 2}));
-    EXPECT_EQ(program.e3({1, 0, 0xC8}, {0, 0}).ax, 0xE300);
-    EXPECT_EQ(program.set(95, 3, 14, 9, 5, 9).ax, 0xE300);
+    EXPECT_EQ(program.e3({1, 0, console_privileges}, {0, 0}).ax, make_word(shell_packet_request, 0x00));
+    EXPECT_EQ(program.set(95, 3, 14, 9, 5, 9).ax, make_word(shell_packet_request, 0x00));
     program.server_clock();
     EXPECT_EQ(Bytes(program.clock, program.clock + 7), (Bytes{95, 3, 14, 9, 5, 9, 2}));
 
@@ -211,7 +212,7 @@ TEST_F(LinuxWorkstation, OtherNamesOfTheFileLeadToItsRequests) {
         setenv("NETSIM", name.c_str(), 1);
         workstation_start();
         program.server_clock();
-        program.call(0xF0, 0x01);
+        program.call(shell_connection, preferred_connection);
 
         const std::string recorded = "shell = loaded\nrequests = E7 F0:01\n";
         EXPECT_EQ(support::read_file(file), recorded);
@@ -245,7 +246,7 @@ TEST_F(LinuxWorkstation, AFilePastEightKilobytesTakesMoreRequests) {
     const std::string text = "shell = loaded\nrequests =" + listed + "\n# after\n";
     ASSERT_GT(text.size(), netsim_text_size);
     start_with(text);
-    program.call(0xF0, 0x01);
+    program.call(shell_connection, preferred_connection);
     EXPECT_EQ(support::read_file(path), "shell = loaded\nrequests =" + listed + " F0:01\n# after\n");
     EXPECT_EQ(directory(), (std::vector<std::string>{"ws.txt"}));
 }
@@ -274,10 +275,10 @@ TEST_F(LinuxWorkstation, WithoutShellTheFileIsLeftAlone) {
     start_with(text);
     struct stat before, after;
     ASSERT_EQ(stat(path.c_str(), &before), 0);
-    DosReply o = program.e3({1, 0, 0x46}, {5, 0, 0, 0, 0, 0, 0});
-    EXPECT_EQ(o.ax, 0xE300);
+    DosReply o = program.e3({1, 0, bindery_access_level}, {5, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(o.ax, make_word(shell_packet_request, 0x00));
     EXPECT_EQ(Bytes(program.reply, program.reply + 7), (Bytes{5, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(program.call(0xF0, 0x01).ax, 0xF000);
+    EXPECT_EQ(program.call(shell_connection, preferred_connection).ax, make_word(shell_connection, 0x00));
     program.clock[0] = 0xF6;
     program.server_clock();
     EXPECT_EQ(program.clock[0], 0xF6);
@@ -326,7 +327,7 @@ TEST_F(LinuxWorkstation, TwoRunsAtOnceNeverTearTheFileAndTheirCountsAddUp) {
         for (int i = 0; i < rounds; ++i) {
             p.set(95, 3, 14, 9, 5, second);
             p.server_clock();
-            if (p.call(0xF0, 0x01).ax != 0xF001) return 1;
+            if (p.call(shell_connection, preferred_connection).ax != make_word(shell_connection, 0x01)) return 1;
         }
         return 0;
     };

@@ -15,13 +15,9 @@
 #include "dos.h"
 #include "dos_codes.h"
 #include "host/buffers.h"
+#include "support.h"
 
 namespace {
-
-std::string temp_dir() {
-    char path[] = "/tmp/personality-XXXXXX";
-    return mkdtemp(path);
-}
 
 DosReply call(DosRequest in) {
     DosReply out;
@@ -69,7 +65,7 @@ const OpenCase open_cases[] = {
 };
 
 TEST(LinuxPersonality, OpenAnswersWithDosCodes) {
-    std::string dir = temp_dir();
+    std::string dir = support::make_temp_dir();
     for (const auto& c : open_cases) {
         SCOPED_TRACE(c.what);
         DosReply out = open_file(c.prepare(dir));
@@ -85,7 +81,6 @@ TEST(LinuxPersonality, OpenAnswersWithDosCodes) {
             EXPECT_EQ(call(in).ax, c.code) << "extended error";
         }
     }
-    std::system(("rm -rf " + dir).c_str());
 }
 
 std::string read_all(uint16_t handle) {
@@ -130,7 +125,7 @@ TEST(LinuxPersonality, OpenMatchesANameWithoutCase) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string dir = temp_dir();
+        std::string dir = support::make_temp_dir();
         for (const std::string& file : c.files) {
             if (file.find('/') != std::string::npos) mkdir((dir + "/" + file.substr(0, file.find('/'))).c_str(), 0755);
             FILE* f = std::fopen((dir + "/" + file).c_str(), "w");
@@ -146,13 +141,12 @@ TEST(LinuxPersonality, OpenMatchesANameWithoutCase) {
             EXPECT_EQ(read_all(out.ax), c.opens);
             close_file(out.ax);
         }
-        std::system(("rm -rf " + dir).c_str());
-    }
+        }
 }
 
 // A bare name, as the programs give it, in the current directory.
 TEST(LinuxPersonality, OpenMatchesABareNameWithoutCase) {
-    std::string dir = temp_dir();
+    std::string dir = support::make_temp_dir();
     char here[4096];
     ASSERT_NE(getcwd(here, sizeof here), nullptr);
     FILE* f = std::fopen((dir + "/sys$log.err").c_str(), "w");
@@ -167,11 +161,10 @@ TEST(LinuxPersonality, OpenMatchesABareNameWithoutCase) {
     close_file(out.ax);
     EXPECT_EQ(none.carry, 1);
     EXPECT_EQ(none.ax, dos_file_not_found);
-    std::system(("rm -rf " + dir).c_str());
 }
 
 TEST(LinuxPersonality, ReadsInBlocksUntilTheEnd) {
-    std::string dir = temp_dir();
+    std::string dir = support::make_temp_dir();
     std::string name = dir + "/DATA";
     FILE* f = std::fopen(name.c_str(), "w");
     std::fputs("0123456789", f);
@@ -194,12 +187,13 @@ TEST(LinuxPersonality, ReadsInBlocksUntilTheEnd) {
     }
     EXPECT_EQ(got, "0123456789");
     close_file(opened.ax);
-    std::system(("rm -rf " + dir).c_str());
 }
 
 TEST(LinuxPersonality, DeviceInformationByKindOfFile) {
-    std::string dir = temp_dir();
+    std::string dir = support::make_temp_dir();
     std::fclose(std::fopen((dir + "/F").c_str(), "w"));
+    // The words as DOS gives them, written out rather than composed from
+    // the bits as the personality composes them: so a wrong bit shows.
     struct Case {
         const char* path;
         uint16_t info;
@@ -216,7 +210,6 @@ TEST(LinuxPersonality, DeviceInformationByKindOfFile) {
     DosReply out = open_file(dir + "/F");
     EXPECT_EQ(device_information(out.ax) & device_is_character, 0) << "a disk file";
     close_file(out.ax);
-    std::system(("rm -rf " + dir).c_str());
 }
 
 TEST(LinuxPersonality, KeyReadTakesOneByteAndGivesCtrlZAtTheEnd) {
@@ -230,7 +223,7 @@ TEST(LinuxPersonality, KeyReadTakesOneByteAndGivesCtrlZAtTheEnd) {
     in.ah = dos_read_key;
     EXPECT_EQ(low_byte(call(in).ax), ' ');
     EXPECT_EQ(low_byte(call(in).ax), 'x');
-    EXPECT_EQ(low_byte(call(in).ax), 0x1A);
+    EXPECT_EQ(low_byte(call(in).ax), end_of_file_mark);
     dup2(saved, 0);
     close(saved);
     close(pipe_fds[0]);
@@ -291,7 +284,7 @@ DosReply write_until_lost() {
 DosReply commit() {
     DosRequest in{};
     in.ah = dos_commit_file;
-    in.bx = 1;
+    in.bx = standard_output;
     return call(in);
 }
 
@@ -314,7 +307,7 @@ TEST(LostStandardOutput, AFullDeviceIsAFullDisk) {
             out = lost::write_out(100);
             lost::require(out.carry == 0 && out.ax == 0, "every later write takes none");
             out = lost::commit();
-            lost::require(out.carry == 1 && out.ax == 0x27, "the commit fails with disk full");
+            lost::require(out.carry == 1 && out.ax == dos_disk_full, "the commit fails with disk full");
             lost::require(take_critical_error() == 0, "no critical error");
             lost::exit_with(3);  // the program was told at the commit: nothing more
         },
@@ -326,11 +319,11 @@ TEST(LostStandardOutput, AFailingDeviceIsAWriteFault) {
         {
             lost::send_output_to(lost::Sink::failing);
             DosReply out = lost::write_until_lost();
-            lost::require(out.carry == 1 && out.ax == 83, "the write fails under INT 24h");
-            lost::require(take_critical_error() == (critical_error_struck | 0x0A), "a write fault");
+            lost::require(out.carry == 1 && out.ax == dos_fail_on_critical_error, "the write fails under INT 24h");
+            lost::require(take_critical_error() == (critical_error_struck | critical_write_fault), "a write fault");
             out = lost::commit();
-            lost::require(out.carry == 1 && out.ax == 83, "the commit fails under INT 24h");
-            lost::require(take_critical_error() == (critical_error_struck | 0x0A), "a write fault at the commit");
+            lost::require(out.carry == 1 && out.ax == dos_fail_on_critical_error, "the commit fails under INT 24h");
+            lost::require(take_critical_error() == (critical_error_struck | critical_write_fault), "a write fault at the commit");
             lost::exit_with(3);
         },
         ::testing::ExitedWithCode(3), "^$");

@@ -3,14 +3,15 @@
 // command tail. Freestanding, like the programs the probes stand beside.
 #pragma once
 #include "dos.h"
+#include "dos_codes.h"
 
 inline void write(const char* text) {
     uint16_t n = 0;
     while (text[n]) ++n;
     DosRequest in{};
     DosReply out;
-    in.ah = 0x40;
-    in.bx = 1;
+    in.ah = dos_write;
+    in.bx = standard_output;
     in.cx = n;
     in.ds = data_segment();
     in.dx = buffer_offset(text, n);
