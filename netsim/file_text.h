@@ -13,19 +13,11 @@ extern const char* const key_names[netsim_key_count];
 constexpr uint8_t request_name_count = request_connection_id + 1;
 extern const char* const request_names[request_name_count];  // by ShellRequestCode
 
-// The kept text and the requests list: the workstation's own arrays, or the
-// room its owner lent.
-static inline char* kept_text(Workstation& ws) { return ws.lent.text ? ws.lent.text : ws.text; }
-static inline uint32_t text_room(const Workstation& ws) {
-    return ws.lent.text ? ws.lent.text_capacity : netsim_text_size;
-}
-
 // One more request on the list; past the room for them the state can no
 // longer be written.
 static inline void list_request(Workstation& ws, uint8_t code) {
-    uint8_t* list = ws.lent.text ? ws.lent.requests : ws.requests;
-    uint32_t room = ws.lent.text ? ws.lent.request_capacity : netsim_request_capacity;
-    if (ws.request_count < room) list[ws.request_count++] = code;
+    NetsimStorage room = netsim_storage(ws);
+    if (ws.request_count < room.request_capacity) room.requests[ws.request_count++] = code;
     else ws.requests_overflowed = true;
 }
 
@@ -67,18 +59,17 @@ static inline void skip_blanks(Span& s) {
     while (s.p < s.end && is_blank(*s.p)) ++s.p;
 }
 
-// One line of the kept text, without its line end.
+// One line of the kept text (text_length bytes at text), without its line end.
 struct Line {
     uint32_t start, length;
     uint32_t next;  // where the following line starts
 };
 
-static inline Line line_at(const Workstation& ws, uint32_t start) {
-    const char* text = netsim_text(ws);
+static inline Line line_at(const char* text, uint32_t text_length, uint32_t start) {
     Line line{start, 0, start};
     uint32_t end = start;
-    while (end < ws.text_length && text[end] != '\n') ++end;
-    line.next = end < ws.text_length ? end + 1 : end;
+    while (end < text_length && text[end] != '\n') ++end;
+    line.next = end < text_length ? end + 1 : end;
     if (end > start && text[end - 1] == '\r') --end;
     line.length = end - start;
     return line;

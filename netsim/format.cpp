@@ -87,8 +87,7 @@ void write_value(Writer& w, const Workstation& ws, uint8_t key) {
 }
 
 // A changed line keeps what stands before its value.
-void write_changed_line(Writer& w, const Workstation& ws, uint8_t key, const Line& line) {
-    const char* text = netsim_text(ws);
+void write_changed_line(Writer& w, const Workstation& ws, const char* text, uint8_t key, const Line& line) {
     Span whole{text + line.start, text + line.start + line.length};
     const char* equals = whole.p;
     while (equals < whole.end && *equals != '=') ++equals;
@@ -124,13 +123,13 @@ uint32_t netsim_format(const Workstation& ws, char* out, uint32_t capacity) {
         }
 
     for (uint32_t start = 0; start < ws.text_length;) {
-        Line line = line_at(ws, start);
+        Line line = line_at(text, ws.text_length, start);
         start = line.next;
         uint8_t owner = netsim_key_count;
         for (uint8_t k = 0; k < netsim_key_count; ++k)
             if (given(ws, static_cast<NetsimKey>(k)) && ws.line_start[k] == line.start) owner = k;
         if (owner != netsim_key_count && (ws.changed & bit(static_cast<NetsimKey>(owner)))) {
-            write_changed_line(w, ws, owner, line);
+            write_changed_line(w, ws, text, owner, line);
             uint32_t end = line.start + line.length;
             write(w, text + end, line.next - end);
         } else {

@@ -118,11 +118,21 @@ struct Workstation {
     NetsimStorage lent;  // as netsim_parse was given it
 };
 
-// The kept text and the requests, wherever they are kept.
-inline const char* netsim_text(const Workstation& ws) { return ws.lent.text ? ws.lent.text : ws.text; }
-inline const uint8_t* netsim_requests(const Workstation& ws) {
-    return ws.lent.text ? ws.lent.requests : ws.requests;
+// Where the kept text and the requests are, and their room: what the owner
+// lent, else the workstation's own arrays. Every reader and writer asks here,
+// the one place that chooses. It chooses on each call rather than once in
+// netsim_parse: a pointer into the workstation's own arrays would not follow
+// a copy of it (NETSIM.COM hands its state between its transient and resident
+// copies byte by byte; the fakes hold theirs by value). The room is written
+// only through a workstation that is not const (netsim_parse, a request
+// listed).
+inline NetsimStorage netsim_storage(const Workstation& ws) {
+    if (ws.lent.text) return ws.lent;
+    Workstation& own = const_cast<Workstation&>(ws);
+    return NetsimStorage{own.text, netsim_text_size, own.requests, netsim_request_capacity};
 }
+inline const char* netsim_text(const Workstation& ws) { return netsim_storage(ws).text; }
+inline const uint8_t* netsim_requests(const Workstation& ws) { return netsim_storage(ws).requests; }
 
 struct NetsimError {
     uint32_t line;      // 1-based; 0 when the error is not about one line

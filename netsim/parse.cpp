@@ -340,20 +340,21 @@ bool netsim_parse(const char* text, uint32_t length, Workstation& ws, NetsimErro
     set_defaults(ws);
     ws.lent = room ? *room : NetsimStorage{};
     ws.text_length = 0;
-    if (length > text_room(ws)) {
+    const NetsimStorage storage = netsim_storage(ws);
+    if (length > storage.text_capacity) {
         put(m, "the file is longer than ");
-        put_number(m, text_room(ws));
+        put_number(m, storage.text_capacity);
         put(m, " bytes");
         return false;
     }
-    char* kept = kept_text(ws);
+    char* kept = storage.text;
     for (uint32_t i = 0; i < length; ++i) kept[i] = text[i];
     ws.text_length = length;
 
     uint8_t clock_key = netsim_key_count;  // the server clock key given so far
     uint32_t number = 0;
     for (uint32_t start = 0; start < ws.text_length;) {
-        Line line = line_at(ws, start);
+        Line line = line_at(kept, ws.text_length, start);
         start = line.next;
         ++number;
         Span whole = trimmed(Span{kept + line.start, kept + line.start + line.length});

@@ -189,18 +189,35 @@ void replace(const HeldWorkstationFile& file, uint32_t length, mode_t mode) {
         held.release();
         fail_errno(file.name, "cannot write beside the workstation file", error);
     }
-    fchmod(fd, mode & 07777);
     const char* failed = "cannot write the workstation file";
     int error = 0;
-    if (!write_all(fd, formatted.data(), length)) {
+    if (fchmod(fd, mode & 07777) != 0 || !write_all(fd, formatted.data(), length)) {
         error = errno;
     } else {
         failed = "cannot replace the workstation file";
         if (fsync(fd) != 0) error = errno;
     }
     if (::close(fd) != 0 && !error) error = errno;
+    // The rename lasts a crash only once the folder is flushed too. A folder
+    // that this run may not read cannot be opened for that: its rename goes
+    // unflushed.
+    int folder = -1;
+    if (!error) {
+        const size_t slash = file.target.rfind('/');
+        folder = ::open(file.target.substr(0, slash ? slash : 1).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0 && errno != EACCES) error = errno;
+    }
     if (!error && ::rename(temp.c_str(), file.target.c_str()) != 0) error = errno;
-    if (error) ::unlink(temp.c_str());
+    if (error) {
+        ::unlink(temp.c_str());
+    } else if (folder >= 0 && fsync(folder) != 0 && errno != EINVAL) {
+        // Renamed, the file is whole: the new one, or after a crash the old.
+        // Nothing to undo, but the rewrite may yet be lost, and the run ends
+        // as when the file's own flush fails. (EINVAL: a file system that
+        // flushes no folder.)
+        error = errno;
+    }
+    if (folder >= 0) ::close(folder);
     held.release();
     if (error) fail_errno(file.name, failed, error);
 }

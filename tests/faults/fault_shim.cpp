@@ -2,9 +2,9 @@
 // one file fail with a chosen error, as a failing disk or network would
 // make them fail.
 //
-//   FAULT_PATH    the file: a descriptor whose file name, or a rename whose
-//                 target, starts with this text
-//   FAULT_CALL    read, write, fsync or rename
+//   FAULT_PATH    the file: a descriptor whose file (or folder) name, or a
+//                 rename whose target, starts with this text
+//   FAULT_CALL    read, write, fsync, fchmod or rename
 //   FAULT_ERRNO   the error number of the failing call; 0: it goes through
 //                 after its wait, as on a slow disk
 //   FAULT_OFFSET  read and write: the file's bytes from this offset on fail;
@@ -19,6 +19,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <ctime>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -123,6 +124,15 @@ extern "C" int fsync(int fd) {
         return -1;
     }
     return real(fd);
+}
+
+extern "C" int fchmod(int fd, mode_t mode) {
+    static auto real = next<int (*)(int, mode_t)>("fchmod");
+    if (aimed_at("fchmod", fd) && strikes()) {
+        errno = fault().error;
+        return -1;
+    }
+    return real(fd, mode);
 }
 
 extern "C" int rename(const char* from, const char* to) {

@@ -90,6 +90,24 @@ TEST(WorkstationFile, UnwritableEndsTheRunAndLeavesTheFileAsItWas) {
     }
 }
 
+// A folder that the run may not read cannot be flushed after the rename,
+// and the rewrite goes on without it.
+TEST(WorkstationFile, FolderThatMayNotBeReadStillTakesTheRewrite) {
+    Folder f;
+    support::write_file(f.path, cs::fs1(cs::behind));
+    chmod(f.path.c_str(), 0666);
+    chmod(f.dir.c_str(), 0333);
+    support::RunOptions options;
+    options.env = {{"NETSIM", f.path}};
+    options.as_user = unprivileged();
+    support::RunResult r = support::run(faults::clockpush_exe, {}, options);
+    chmod(f.dir.c_str(), 0755);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, set_made);
+    EXPECT_EQ(requests_of(support::read_file(f.path)), "E3:46 F0:01 E3:11 E7 E7 E3:C8 E7 E7 E3:CA");
+    EXPECT_EQ(faults::names_in(f.dir), std::vector<std::string>{"ws.netsim"});
+}
+
 // The new text is written beside the file and renamed over it: whatever
 // step fails, the file holds what the requests before recorded, and no
 // half-written copy is left. A file of two names is rewritten in place, and
@@ -102,8 +120,9 @@ TEST(WorkstationFile, FailedRewriteKeepsTheLastWholeFile) {
         int error;
         long offset, skip;
         const char* message;
-        const char* requests;  // recorded before the failing one
+        const char* requests;  // recorded before the failing one (and by it, once renamed)
         std::string out;       // printed before it
+        bool at_folder = false;  // the call fails on the file's folder
     };
     const std::string text = cs::fs1(cs::behind);
     const long past_the_text = static_cast<long>(text.size()) + 5;  // a request's bytes cut short
@@ -116,6 +135,13 @@ TEST(WorkstationFile, FailedRewriteKeepsTheLastWholeFile) {
          "", cs::banner},
         {"rename failing", false, "rename", EIO, 0, 0, "cannot replace the workstation file: Input/output error", "",
          cs::banner},
+        {"mode of the new copy refused", false, "fchmod", EPERM, 0, 0,
+         "cannot write the workstation file: Operation not permitted", "", cs::banner},
+        // Flushed in turn: the first request's copy and folder, the second's
+        // copy, and then its folder fails, after the rename: the second
+        // request's file stands, whole, and the run ends.
+        {"flush of the folder failing at the second request", false, "fsync", EIO, 0, 3,
+         "cannot replace the workstation file: Input/output error", "E3:46 F0:01", cs::banner, true},
         {"disk full at the fourth request", false, "write", ENOSPC, 0, 3,
          "cannot write the workstation file: No space left on device", "E3:46 F0:01 E3:11", cs::banner},
         // The report comes before the set.
@@ -137,7 +163,8 @@ TEST(WorkstationFile, FailedRewriteKeepsTheLastWholeFile) {
             ASSERT_EQ(link(f.path.c_str(), f.other.c_str()), 0);
             names.insert(names.begin(), "other.netsim");
         }
-        faults::Spawn spawn{faults::clockpush_exe, {}, faults::fault_env(f.path, c.call, c.error, c.offset, c.skip)};
+        faults::Spawn spawn{faults::clockpush_exe, {},
+                            faults::fault_env(c.at_folder ? f.dir : f.path, c.call, c.error, c.offset, c.skip)};
         spawn.env.push_back({"NETSIM", f.path});
         support::RunResult r = faults::run(spawn);
         EXPECT_EQ(r.code, 8);

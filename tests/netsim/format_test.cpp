@@ -216,6 +216,23 @@ TEST_F(NetsimFormat, TooManyRequestsCannotBeWritten) {
     EXPECT_EQ(netsim_format(*ws, out, sizeof out), 0u);
 }
 
+// A workstation copied byte by byte, as NETSIM.COM hands its state between
+// its transient and resident copies, keeps to its own text and requests,
+// whatever the one it came from reads next.
+TEST_F(NetsimFormat, ACopyKeepsToItsOwnTextAndRequests) {
+    load("shell = loaded\n# kept\nrequests = E7\n");
+    auto copy = std::make_unique<Workstation>();
+    std::memcpy(copy.get(), ws.get(), sizeof *copy);
+    load("shell = loaded\nsets = 9\nrequests = E3:46 E3:46 E3:46\n");
+    DosRequest in{};
+    in.ah = 0xE7;
+    in.ds = sim::data_seg;
+    in.dx = 0x0400;
+    sim::send(*copy, in);
+    EXPECT_EQ(sim::format(*copy), "shell = loaded\n# kept\nrequests = E7 E7\n");
+    EXPECT_EQ(sim::format(*ws), "shell = loaded\nsets = 9\nrequests = E3:46 E3:46 E3:46\n");
+}
+
 // In room that its owner lends, a file past the workstation's own arrays
 // takes one more request, and what is written reads back.
 TEST_F(NetsimFormat, LentRoomWritesAFileOfAnyLength) {
