@@ -7,8 +7,10 @@
 
 #include <stdint.h>
 
-// The interrupts of DOS's services.
+// The interrupts of DOS's services, and the processor's two that a run takes over.
 enum DosInterrupt : uint8_t {
+    divide_error_interrupt = 0x00,    // the processor's: a division by zero or that overflows
+    overflow_interrupt = 0x04,        // the processor's: INTO with the overflow flag set
     dos_interrupt = 0x21,             // the functions below
     critical_error_interrupt = 0x24,  // DOS calls it when a device fails: AH and DI tell how
     multiplex_interrupt = 0x2F,       // AH a resident program's ID, AL 00h its install check

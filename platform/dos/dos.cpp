@@ -46,11 +46,10 @@ struct Vector {
     uint16_t old_offset, old_segment;
 };
 
-// INT 00h divide error, 04h overflow, 24h critical error.
 Vector vectors[] = {
-    {0x00, divide_handler, 0, 0},
-    {0x04, overflow_handler, 0, 0},
-    {0x24, critical_handler, 0, 0},
+    {divide_error_interrupt, divide_handler, 0, 0},
+    {overflow_interrupt, overflow_handler, 0, 0},
+    {critical_error_interrupt, critical_handler, 0, 0},
 };
 bool vectors_held;
 
