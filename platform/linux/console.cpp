@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include "personality.h"
-#include "screen.h"
 #include "terminal.h"
 
 namespace {
@@ -57,10 +56,7 @@ bool console_int21(const DosRequest& in, DosReply& out) {
         if (in.al == 0x00) out.dx = make_word(high_byte(in.dx), break_checking);
         return true;
     case 0x4C: {  // end the process
-        finish_screen();
-        int code = finish_standard_output(in.al);
-        give_back_terminal();
-        std::exit(code);
+        std::exit(finish_standard_output(in.al));  // the exit gives the terminal back
     }
     }
     return false;

@@ -14,6 +14,8 @@
 #include "../host/buffers.h"
 #include "dos_codes.h"
 #include "personality.h"
+#include "screen.h"
+#include "terminal.h"
 
 namespace {
 
@@ -176,6 +178,7 @@ void write_file(const DosRequest& in, DosReply& out) {
         }
     }
     if (fd == STDERR_FILENO) before_standard_error();  // keep the two streams in order on a terminal
+    TerminalWrite whole(fd);
     size_t done = 0;
     while (done < in.cx) {
         ssize_t n = ::write(fd, bytes + done, in.cx - done);
@@ -266,6 +269,7 @@ size_t write_standard_output(const uint8_t* bytes, size_t count) {
 // A full disk or device, a closed handle or a pipe that nobody reads any
 // more (SIGPIPE is ignored, so that shows as EPIPE) all lose the output.
 size_t flush_standard_output() {
+    TerminalWrite whole(STDOUT_FILENO);
     size_t done = 0;
     while (done < out_buffer.size() && !output_lost) {
         ssize_t n = ::write(1, out_buffer.data() + done, out_buffer.size() - done);
@@ -281,12 +285,14 @@ size_t flush_standard_output() {
 }
 
 int finish_standard_output(int code) {
+    finish_screen();
     flush_standard_output();
     if (!output_lost || loss_committed || output_lost == EPIPE) return code;
     // In the words and numbers that logsift gives the same losses.
     const char* what = output_lost == ENOSPC ? "disk full (error 61)" : "write fault (error 25)";
     std::string line = program_name && *program_name ? std::string(program_name) + ": " : "";
     line += std::string("standard output: ") + what + "\n";
+    TerminalWrite whole(STDERR_FILENO);
     if (::write(STDERR_FILENO, line.data(), line.size()) < 0) {}
     return code;
 }

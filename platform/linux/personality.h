@@ -23,7 +23,8 @@ bool console_int21(const DosRequest& in, DosReply& out);
 size_t write_standard_output(const uint8_t* bytes, size_t count);
 size_t flush_standard_output();
 
-// At the end of the process: standard output written out, and the exit code
+// At the end of the process: the screen finished and standard output
+// written out, and the exit code
 // to end with, which stands. Output lost with no commit request to answer
 // it (a program that leaves its output to the system) is told on standard
 // error in DOS's terms, "NAME: standard output: disk full (error 61)" or

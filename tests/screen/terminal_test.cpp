@@ -43,6 +43,14 @@ protected:
         EXPECT_FALSE(read("before.state").empty());
     }
     int pid(const std::string& file) const { return std::atoi(read(file).c_str()); }
+    // As /proc shows it: R running, S waiting, T stopped; 0 once gone.
+    static char process_state(int run) {
+        std::ifstream stat("/proc/" + std::to_string(run) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        size_t name_end = line.rfind(')');
+        return name_end != std::string::npos && name_end + 2 < line.size() ? line[name_end + 2] : 0;
+    }
 };
 
 // A log of many megabytes takes seconds: its matches must show as they are
@@ -136,6 +144,38 @@ TEST_F(LogsiftOnTerminal, StopGivesTheTerminalBackAndFgDrawsOn) {
         EXPECT_GT(row_of(later), last) << later << "\n" << pane->text();
         last = row_of(later);
     }
+}
+
+// A stop while a write to the terminal waits part way (a row redrawn past
+// the output buffer's size, on a terminal slow to take it) acts once the
+// write is done: the give back never splits one of the run's sequences, and
+// the continue takes the screen again where the written output left it. The
+// pane then shows what it shows for a run never stopped.
+TEST_F(LogsiftOnTerminal, StopDuringAWriteToTheTerminalActsOnceItIsDone) {
+    std::string redrawn;  // one cell drawn again and again, a cursor move before each time
+    for (int i = 0; i < 16000; ++i) redrawn += "x\x1d";
+    prepare(dir, "Severity = 0.\r\n" + entries(0, 3) + "1.1.110 HOLD " + redrawn + "\r\n" + entries(3, 2));
+    support::RunResult whole = redirected(dir);
+    ASSERT_EQ(whole.code, 0) << whole.err;
+    write_logsift_script();
+    run_script(rows, cols,
+               cleared_with_marker(rows, marker) + "'" RELAY_EXE "' --job --hold HOLD '" + path("go") + "' --held '" +
+                   path("held") + "' -- " + logsift("pid") + "\n" + save_status(path("rc")));
+    ASSERT_TRUE(wait_file("held"));
+    int run = pid("pid");
+    ASSERT_GT(run, 1);
+    ASSERT_TRUE(wait_for([&] { return process_state(run) == 'S'; })) << "the write waits";
+    kill(run, SIGTSTP);
+    support::write_file(path("go"), "");
+    ASSERT_TRUE(wait_for([&] { return process_state(run) == 'T'; })) << "stopped";
+    EXPECT_TRUE(wait_for([&] { return pane->state().rfind("0 " + std::to_string(rows - 1) + " ", 0) == 0; }))
+        << "the area given back";
+    kill(run, SIGCONT);
+    ASSERT_TRUE(wait_file("rc")) << pane->text();
+    EXPECT_EQ(read("rc"), "0\n");
+    support::ScreenModel model(rows, cols, 0, 0, marker);
+    model.write(whole.out);
+    expect_rows(terminal_rows(model));
 }
 
 // TERM, INT and HUP in quick succession: whichever ends the run, the
