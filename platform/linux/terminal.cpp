@@ -69,6 +69,18 @@ void write_all(int fd, const char* bytes, size_t count) {
     }
 }
 
+// From the background a write to the terminal stops the run when the
+// terminal has tostop set, unless SIGTTOU is ignored or held off.
+bool write_would_stop(int fd) {
+    if (in_foreground(fd)) return false;
+    termios now;
+    if (tcgetattr(fd, &now) != 0 || !(now.c_lflag & TOSTOP)) return false;
+    struct sigaction action;
+    if (sigaction(SIGTTOU, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) return false;
+    sigset_t mask;
+    return !(pthread_sigmask(SIG_BLOCK, nullptr, &mask) == 0 && sigismember(&mask, SIGTTOU));
+}
+
 int remaining_ms(const timespec& deadline) {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -187,9 +199,10 @@ termios query_modes(const termios& now) {
 
 // In the background the shell has the terminal and its own modes on it
 // (the run gave them back when it stopped); a mode change from there would
-// only stop the run.
+// only stop the run, and so would a write where the terminal has tostop.
 void give_back_now() {
-    if (screen_out >= 0) write_all(screen_out, give_back_screen, sizeof give_back_screen - 1);
+    if (screen_out >= 0 && !write_would_stop(screen_out))
+        write_all(screen_out, give_back_screen, sizeof give_back_screen - 1);
     for (const Modes& m : modes)
         if (m.fd >= 0 && in_foreground(m.fd)) tcsetattr(m.fd, TCSANOW, &m.found);
 }

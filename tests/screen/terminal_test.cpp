@@ -178,6 +178,51 @@ TEST_F(LogsiftOnTerminal, StopDuringAWriteToTheTerminalActsOnceItIsDone) {
     expect_rows(terminal_rows(model));
 }
 
+// In the background with `stty tostop` a write to the terminal would stop
+// the run, and there the terminal is the shell's, given back at the stop
+// that sent the run there: a signal then writes nothing to it. TERM ends
+// the run, and a stop there is undone by one fg. (The run gets SIGTTOU at
+// its default, as a login shell starts a job; tmux hands it on ignored.)
+TEST_F(LogsiftOnTerminal, SignalInTheBackgroundWithTostopWritesNothing) {
+    struct Case {
+        const char* name;
+        int sig;
+        std::string then;  // shell lines once the run is in the background
+        const char* code;
+    } cases[] = {
+        {"ended", SIGTERM, "wait \"$(cat '" + path("pid") + "')\"\n", "143\n"},
+        {"stopped", SIGTSTP, "while [ ! -e '" + path("go") + "' ]; do sleep 0.05; done\nfg\n", "0\n"},
+    };
+    write_logsift_script();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prepare(dir, "");
+        forget({"pid", "bg", "go", "log.go", "rc", "after.state"});
+        run_script(rows, cols,
+                   "set -m\n" + feed_log("Severity = 0.\r\n" + entries(0, 30) + filler(70000), entries(30, 2)) +
+                       cleared_with_marker(rows, marker) + keep_state("before") + "env --default-signal=TTOU " +
+                       logsift("pid") + "\nstty tostop\nbg\n: > '" + path("bg") + "'\n" + c.then + save_status(path("rc")) +
+                       "stty -tostop\n" + keep_state("after"),
+                   "bash");
+        ASSERT_TRUE(wait_for([&] { return pane->state().rfind(area_set, 0) == 0; })) << "the area is set";
+        EXPECT_TRUE(wait_shown("SUPERVISOR (29)"));
+        pane->key("C-z");
+        ASSERT_TRUE(wait_file("bg")) << pane->text();
+        int run = pid("pid");
+        ASSERT_GT(run, 1);
+        ASSERT_TRUE(wait_for([&] { return process_state(run) == 'S'; })) << "in the background, reading the log";
+        kill(run, c.sig);
+        if (c.sig == SIGTSTP) {
+            ASSERT_TRUE(wait_for([&] { return process_state(run) == 'T'; })) << "stopped";
+            support::write_file(path("go"), "");
+        }
+        let_tail_go();
+        ASSERT_TRUE(wait_file("after.state")) << pane->text();
+        EXPECT_EQ(read("rc"), c.code);
+        expect_state_as_before("after");
+    }
+}
+
 // TERM, INT and HUP in quick succession: whichever ends the run, the
 // terminal is given back completely. The log keeps the run printing while
 // the signals come, and the rounds send them further and further apart:
