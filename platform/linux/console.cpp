@@ -7,7 +7,6 @@
 
 #include "dos_codes.h"
 #include "personality.h"
-#include "screen.h"
 #include "terminal.h"
 
 namespace {
@@ -56,10 +55,7 @@ bool console_int21(const DosRequest& in, DosReply& out) {
         if (in.al == break_state_get) out.dx = make_word(high_byte(in.dx), break_checking);
         return true;
     case dos_exit: {
-        finish_screen();
-        int code = finish_standard_output(in.al);
-        give_back_terminal();
-        std::exit(code);
+        std::exit(finish_standard_output(in.al));  // the exit gives the terminal back
     }
     }
     return false;

@@ -14,6 +14,8 @@
 #include "dos_codes.h"
 #include "host/buffers.h"
 #include "personality.h"
+#include "screen.h"
+#include "terminal.h"
 
 namespace {
 
@@ -25,6 +27,7 @@ uint16_t last_error;  // for function 59h
 std::string out_buffer;
 int output_lost;      // errno of the write that lost standard output; 0 while none has
 bool loss_committed;  // a commit of handle 1 has answered the loss: the program tells it
+bool sigpipe_ignored_at_start;  // by the parent: a reader gone then ends nothing
 
 int fd_of(uint16_t handle) { return handle < handle_count ? handles[handle] : -1; }
 
@@ -133,8 +136,13 @@ void read_file(const DosRequest& in, DosReply& out) {
     out.ax = static_cast<uint16_t>(done);
 }
 
+// A reader gone, where SIGPIPE would have ended the writer: the parent left
+// it at its default. Where the parent ignored it, the pipe is a device that
+// failed, as any other.
+bool reader_gone() { return output_lost == EPIPE && !sigpipe_ignored_at_start; }
+
 // A reader gone met by a write or commit request: the process ends as
-// SIGPIPE ends a writer on Linux, whatever its own policy for the signal.
+// SIGPIPE ends a writer on Linux.
 [[noreturn]] void end_as_broken_pipe() {
     std::signal(SIGPIPE, SIG_DFL);
     sigset_t pipe_only;
@@ -153,19 +161,21 @@ void write_file(const DosRequest& in, DosReply& out) {
     if (fd == STDOUT_FILENO) {
         bool lost_before = output_lost != 0;
         size_t taken = write_standard_output(bytes, in.cx);
-        switch (output_lost) {
-        case 0: out.ax = in.cx; return;
-        case ENOSPC: out.ax = static_cast<uint16_t>(taken); return;  // a full disk: a short count, as on DOS
-        case EPIPE:
+        if (reader_gone()) {
             if (!lost_before) end_as_broken_pipe();
             out.ax = in.cx;  // gone at a flush outside any request: these go quietly too
             return;
+        }
+        switch (output_lost) {
+        case 0: out.ax = in.cx; return;
+        case ENOSPC: out.ax = static_cast<uint16_t>(taken); return;  // a full disk: a short count, as on DOS
         default:  // the device failed
             strike_critical_error(critical_error_struck | critical_write_fault);
             return fail_with(out, dos_fail_on_critical_error);
         }
     }
     if (fd == STDERR_FILENO) before_standard_error();  // keep the two streams in order on a terminal
+    TerminalWrite whole(fd);
     size_t done = 0;
     while (done < in.cx) {
         ssize_t n = ::write(fd, bytes + done, in.cx - done);
@@ -192,7 +202,7 @@ void commit_file(const DosRequest& in, DosReply& out) {
     flush_standard_output();
     if (!output_lost) return;
     loss_committed = true;
-    if (output_lost == EPIPE) end_as_broken_pipe();
+    if (reader_gone()) end_as_broken_pipe();
     if (output_lost == ENOSPC) return fail_with(out, dos_disk_full);
     strike_critical_error(critical_error_struck | critical_write_fault);
     fail_with(out, dos_fail_on_critical_error);
@@ -253,9 +263,16 @@ size_t write_standard_output(const uint8_t* bytes, size_t count) {
     return done > waiting ? done - waiting : 0;
 }
 
+void start_standard_output() {
+    struct sigaction inherited;
+    sigpipe_ignored_at_start = sigaction(SIGPIPE, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN;
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
 // A full disk or device, a closed handle or a pipe that nobody reads any
 // more (SIGPIPE is ignored, so that shows as EPIPE) all lose the output.
 size_t flush_standard_output() {
+    TerminalWrite whole(STDOUT_FILENO);
     size_t done = 0;
     while (done < out_buffer.size() && !output_lost) {
         ssize_t n = ::write(1, out_buffer.data() + done, out_buffer.size() - done);
@@ -271,12 +288,16 @@ size_t flush_standard_output() {
 }
 
 int finish_standard_output(int code) {
+    finish_screen();
     flush_standard_output();
-    if (!output_lost || loss_committed || output_lost == EPIPE) return code;
-    // In the words and numbers that logsift gives the same losses.
+    if (!output_lost || loss_committed || reader_gone()) return code;
+    // logsift's words and its own error numbers for the same losses (not
+    // DOS's codes, which are 27h and 1Dh), so that both programs tell a loss
+    // alike.
     const char* what = output_lost == ENOSPC ? "disk full (error 61)" : "write fault (error 25)";
     std::string line = program_name && *program_name ? std::string(program_name) + ": " : "";
     line += std::string("standard output: ") + what + "\n";
+    TerminalWrite whole(STDERR_FILENO);
     if (::write(STDERR_FILENO, line.data(), line.size()) < 0) {}
     return code;
 }

@@ -1,7 +1,6 @@
 // Process entry of the Linux builds: the argument words become a DOS command
 // tail, the workstation file is read, and the program runs.
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -47,7 +46,7 @@ void hold_closed_standard_handles() {
 
 int main(int argc, char** argv) {
     hold_closed_standard_handles();
-    std::signal(SIGPIPE, SIG_IGN);  // a reader gone shows as EPIPE; files.cpp decides what it ends
+    start_standard_output();  // SIGPIPE noted as inherited, then ignored: files.cpp decides what a reader gone ends
     if (argc > 0) {
         const char* slash = std::strrchr(argv[0], '/');
         program_name = slash ? slash + 1 : argv[0];

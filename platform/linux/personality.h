@@ -15,19 +15,25 @@ bool console_int21(const DosRequest& in, DosReply& out);
 // write taking fewer bytes than it was given (every later one none) and a
 // commit failing with disk full; a reader gone (EPIPE) ends the process as
 // SIGPIPE ends a writer on Linux (met outside any request, the later writes
-// are taken and go nowhere); any other failure as a write fault under the
-// run's critical-error handler.
+// are taken and go nowhere), unless the parent ignored SIGPIPE; any other
+// failure, and a reader gone then, as a write fault under the run's
+// critical-error handler.
 // write_standard_output returns how many of the bytes it was given are
 // written or wait to be; flush_standard_output how many waiting bytes went
 // out.
 size_t write_standard_output(const uint8_t* bytes, size_t count);
 size_t flush_standard_output();
 
-// At the end of the process: standard output written out, and the exit code
-// to end with, which stands. Output lost with no commit request to answer
-// it (a program that leaves its output to the system) is told on standard
-// error in DOS's terms, "NAME: standard output: disk full (error 61)" or
-// "... write fault (error 25)"; a reader gone is not told.
+// At the start of the process: SIGPIPE ignored, so that a reader gone shows
+// as EPIPE, once its state as the parent left it is noted.
+void start_standard_output();
+
+// At the end of the process: the screen finished and standard output
+// written out, and the exit code to end with, which stands. Output lost
+// with no commit request to answer it (a program that leaves its output to
+// the system) is told on standard error as logsift tells it, in its words
+// and with its own error numbers, "NAME: standard output: disk full (error
+// 61)" or "... write fault (error 25)"; a reader gone is not told.
 int finish_standard_output(int code);
 
 // The program's name for messages of the personality (argv[0]'s last part).

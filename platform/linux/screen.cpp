@@ -12,12 +12,10 @@
 // no terminal, there is no screen and the calls do nothing; the size is
 // the terminal's, or 25 rows of 80 columns without one, which the item-fit
 // rule then takes.
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "cp437.h"
@@ -36,46 +34,47 @@ bool row_ended;     // a line end or a scroll since the output last reached the 
 bool area_set;      // the scrolling area has been set on the terminal
 bool error_last;    // a line on standard error came after the last character drawn
 
-void emit(const char* text) {
-    write_standard_output(reinterpret_cast<const uint8_t*>(text), std::strlen(text));
+// Bytes for the terminal, handed over once the state above says where they
+// leave its cursor: a stop after they are written takes the screen again
+// there (terminal.cpp). Where the terminal's cursor is not known, a move
+// comes before the next character, and the cursor's own place serves.
+void emit(const char* text, size_t length) {
+    screen_drawn_to(terminal_known ? terminal_row : cursor_row, terminal_known ? terminal_col : cursor_col,
+                    area_set);
+    write_standard_output(reinterpret_cast<const uint8_t*>(text), length);
 }
 
+void emit(const char* text) { emit(text, std::strlen(text)); }
+void emit(const Sequence& s) { emit(s.bytes, s.length); }
+
 void emit_move(uint16_t row, uint16_t col) {
-    char text[24];
-    std::snprintf(text, sizeof text, "\x1b[%u;%uH", row + 1u, col + 1u);
-    emit(text);
     terminal_row = row;
     terminal_col = col;
     terminal_known = true;
+    Sequence s;
+    s.move(row, col);
+    emit(s);
 }
 
 void emit_area() {
-    char text[24];
-    std::snprintf(text, sizeof text, "\x1b[1;%ur", rows - 1u);
-    emit(text);
     area_set = true;
     terminal_known = false;  // the terminal homes its cursor
+    Sequence s;
+    s.area(0, static_cast<uint16_t>(rows - 2));
+    emit(s);
 }
 
 // What was drawn goes to the terminal, its cursor where the output stands.
 void show() {
     if (!terminal_known || terminal_row != cursor_row || terminal_col != cursor_col)
         emit_move(cursor_row, cursor_col);
-    hold_off_job_control();
     flush_standard_output();
-    screen_reached(cursor_row, cursor_col, area_set);
-    let_job_control_in();
     row_ended = false;
 }
 
 bool can_address_cursor() {
     const char* term = std::getenv("TERM");
     return term && *term && std::strcmp(term, "dumb") != 0;
-}
-
-bool in_foreground() {
-    pid_t group = tcgetpgrp(STDOUT_FILENO);
-    return group < 0 || group == getpgrp();  // not the controlling terminal: no job to be in
 }
 
 // A descriptor of standard output's terminal that reads too, for the query.
@@ -97,7 +96,7 @@ void start() {
         cols = size.ws_col;
     }
     if (rows < 2) return;  // no room for an area above the bottom row
-    if (!can_address_cursor() || !in_foreground()) return;
+    if (!can_address_cursor() || !in_foreground(STDOUT_FILENO)) return;
     int ask = asking_descriptor();
     uint16_t r, c;
     if (ask < 0 || !ask_cursor(ask, r, c)) {
@@ -110,19 +109,7 @@ void start() {
     terminal_row = cursor_row;
     terminal_col = cursor_col;
     terminal_known = true;
-    hold_screen(STDOUT_FILENO, ask, static_cast<uint16_t>(rows - 2));
-    screen_reached(cursor_row, cursor_col, false);
-    std::atexit([] {
-        finish_screen();
-        flush_standard_output();
-        give_back_terminal();
-    });
-}
-
-bool same_terminal(int a, int b) {
-    struct stat sa, sb;
-    return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode) &&
-           sa.st_rdev == sb.st_rdev;
+    hold_screen(STDOUT_FILENO, ask, static_cast<uint16_t>(rows - 2), cursor_row, cursor_col);
 }
 
 }  // namespace
@@ -139,7 +126,7 @@ void finish_screen() {
 // The line on standard error comes where DOS puts it, on the cursor's row,
 // and scrolls inside the area: below everything drawn, never over it.
 void before_standard_error() {
-    if (drawn && same_terminal(STDOUT_FILENO, STDERR_FILENO)) {
+    if (drawn && is_screen_terminal(STDERR_FILENO)) {
         emit_area();
         show();
         terminal_known = false;  // the line moves the terminal's cursor on
@@ -176,11 +163,11 @@ void screen_put(uint8_t ch) {
     error_last = false;
     if (!terminal_known || terminal_row != cursor_row || terminal_col != cursor_col)
         emit_move(cursor_row, cursor_col);
-    emit(cp437_utf8[ch]);
-    // The terminal's cursor moved one on; in the last column it waits to
+    // The terminal's cursor moves one on; in the last column it waits to
     // wrap, and where it then stands differs between terminals.
     terminal_col = static_cast<uint16_t>(cursor_col + 1);
     terminal_known = terminal_col < cols;
+    emit(cp437_utf8[ch]);
 }
 
 void screen_scroll(uint16_t top, uint16_t bottom, uint16_t lines) {
@@ -191,15 +178,17 @@ void screen_scroll(uint16_t top, uint16_t bottom, uint16_t lines) {
     if (lines == 0 || lines > bottom - top) {
         for (uint16_t r = top; r <= bottom; ++r) {
             emit_move(r, 0);
-            emit("\x1b[2K");
+            emit("\x1b[2K");  // the row cleared, the cursor stays
         }
+        terminal_known = false;
     } else {
-        char text[48];
-        std::snprintf(text, sizeof text, "\x1b[%u;%ur\x1b[%u;1H\x1b[%uS", top + 1u, bottom + 1u, top + 1u,
-                      static_cast<unsigned>(lines));
-        emit(text);
         area_set = true;
+        terminal_known = false;
+        Sequence s;
+        s.area(top, bottom);
+        s.move(top, 0);
+        s.scroll_up(lines);
+        emit(s);
     }
-    terminal_known = false;
     row_ended = true;
 }

@@ -2,7 +2,9 @@
 // handlers that give it back, and the cursor query. The handlers run on top
 // of anything, so they only read plain values and fixed arrays that the
 // main line changes with the signals held off, write precomputed or
-// hand-built sequences with write(2) and set modes with tcsetattr.
+// hand-built sequences with write(2) and set modes with tcsetattr. The main
+// line writes to the terminal with them held off too, so a handler always
+// finds the terminal between two whole writes.
 #include "terminal.h"
 
 #include <cerrno>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -27,7 +30,13 @@ struct Modes {
 Modes modes[2];
 
 int screen_out = -1, screen_ask = -1;
+dev_t screen_device;
 uint16_t area_bottom;
+// The terminal's cursor and area once what is handed over is written
+// (drawn), and as the last write to the terminal left them (shown): the
+// handlers go by what the terminal has.
+uint16_t drawn_row, drawn_col;
+bool drawn_area;
 volatile sig_atomic_t shown_row, shown_col, area_on;
 volatile sig_atomic_t for_good;  // given back for good: nothing is taken again
 
@@ -36,7 +45,13 @@ uint8_t kept[256];
 volatile sig_atomic_t kept_count, kept_next;
 
 bool handlers_in_place;
-sigset_t run_signals, job_signals, job_mask_before;
+sigset_t run_signals, job_signals;
+
+sigset_t no_signals() {
+    sigset_t none;
+    sigemptyset(&none);
+    return none;
+}
 
 // --- what the handlers may call
 
@@ -54,37 +69,16 @@ void write_all(int fd, const char* bytes, size_t count) {
     }
 }
 
-// A sequence built without the library's formatting.
-struct Sequence {
-    char bytes[64];
-    size_t length = 0;
-    void put(const char* s) {
-        while (*s && length < sizeof bytes) bytes[length++] = *s++;
-    }
-    void number(unsigned n) {
-        char digits[12];
-        int count = 0;
-        do digits[count++] = static_cast<char>('0' + n % 10);
-        while ((n /= 10) && count < 12);
-        while (count && length < sizeof bytes) bytes[length++] = digits[--count];
-    }
-    void area() {  // the scrolling area set; the terminal then homes its cursor
-        put("\x1b[1;");
-        number(area_bottom + 1u);
-        put("r");
-    }
-    void move(unsigned row, unsigned col) {
-        put("\x1b[");
-        number(row + 1);
-        put(";");
-        number(col + 1);
-        put("H");
-    }
-};
-
-bool in_foreground(int fd) {
-    pid_t group = tcgetpgrp(fd);
-    return group < 0 || group == getpgrp();  // no job control on a terminal that is not ours
+// From the background a write to the terminal stops the run when the
+// terminal has tostop set, unless SIGTTOU is ignored or held off.
+bool write_would_stop(int fd) {
+    if (in_foreground(fd)) return false;
+    termios now;
+    if (tcgetattr(fd, &now) != 0 || !(now.c_lflag & TOSTOP)) return false;
+    struct sigaction action;
+    if (sigaction(SIGTTOU, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) return false;
+    sigset_t mask;
+    return !(pthread_sigmask(SIG_BLOCK, nullptr, &mask) == 0 && sigismember(&mask, SIGTTOU));
 }
 
 int remaining_ms(const timespec& deadline) {
@@ -159,7 +153,10 @@ void put_back(int fd, const Typed& typed) {
 
 // The query itself, on a terminal already without echo and line mode.
 bool query(int fd, uint16_t& row, uint16_t& col) {
-    write_all(fd, cursor_query, sizeof cursor_query - 1);
+    {
+        SignalsHeld whole(run_signals);
+        write_all(fd, cursor_query, sizeof cursor_query - 1);
+    }
     timespec deadline;
     clock_gettime(CLOCK_MONOTONIC, &deadline);
     deadline.tv_sec += answer_wait_ms / 1000;
@@ -202,9 +199,10 @@ termios query_modes(const termios& now) {
 
 // In the background the shell has the terminal and its own modes on it
 // (the run gave them back when it stopped); a mode change from there would
-// only stop the run.
+// only stop the run, and so would a write where the terminal has tostop.
 void give_back_now() {
-    if (screen_out >= 0) write_all(screen_out, give_back_screen, sizeof give_back_screen - 1);
+    if (screen_out >= 0 && !write_would_stop(screen_out))
+        write_all(screen_out, give_back_screen, sizeof give_back_screen - 1);
     for (const Modes& m : modes)
         if (m.fd >= 0 && in_foreground(m.fd)) tcsetattr(m.fd, TCSANOW, &m.found);
 }
@@ -229,17 +227,15 @@ void take_screen_again() {
                 if (at_row <= area_bottom) ++at_row;
             }
             if (at_row > row) {
-                s.area();
-                s.put("\x1b[");
-                s.number(at_row - row);
-                s.put("S");
+                s.area(0, area_bottom);
+                s.scroll_up(static_cast<uint16_t>(at_row - row));
                 area = true;
             }
             write_all(screen_out, s.bytes, s.length);
         }
     }
     Sequence s;
-    if (area) s.area();
+    if (area) s.area(0, area_bottom);
     s.move(row, col);
     write_all(screen_out, s.bytes, s.length);
     area_on = area;
@@ -312,21 +308,53 @@ void install_handlers() {
     for (int sig : ending) install(sig, on_end);
     install(SIGTSTP, on_stop);
     install(SIGCONT, on_continue);
-    std::atexit(give_back_terminal);
+    std::atexit(give_back_terminal);  // every exit, whatever calls it
 }
-
-// The main line changes what the handlers read only with the signals held off.
-struct SignalsHeld {
-    sigset_t before;
-    SignalsHeld() { sigprocmask(SIG_BLOCK, &run_signals, &before); }
-    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before, nullptr); }
-};
 
 }  // namespace
 
+void Sequence::put(const char* text) {
+    while (*text && length < sizeof bytes) bytes[length++] = *text++;
+}
+
+void Sequence::number(unsigned n) {
+    char digits[12];
+    int count = 0;
+    do digits[count++] = static_cast<char>('0' + n % 10);
+    while ((n /= 10) && count < 12);
+    while (count && length < sizeof bytes) bytes[length++] = digits[--count];
+}
+
+void Sequence::area(uint16_t top, uint16_t bottom) {
+    put("\x1b[");
+    number(top + 1u);
+    put(";");
+    number(bottom + 1u);
+    put("r");
+}
+
+void Sequence::move(uint16_t row, uint16_t col) {
+    put("\x1b[");
+    number(row + 1u);
+    put(";");
+    number(col + 1u);
+    put("H");
+}
+
+void Sequence::scroll_up(uint16_t lines) {
+    put("\x1b[");
+    number(lines);
+    put("S");
+}
+
+bool in_foreground(int fd) {
+    pid_t group = tcgetpgrp(fd);
+    return group < 0 || group == getpgrp();
+}
+
 void take_terminal_modes(int fd, const termios& found, const termios& taken) {
     install_handlers();
-    SignalsHeld held;
+    SignalsHeld held(run_signals);
     Modes* slot = nullptr;
     for (Modes& m : modes)
         if (m.fd == fd) slot = &m;
@@ -340,7 +368,7 @@ void take_terminal_modes(int fd, const termios& found, const termios& taken) {
 }
 
 void give_back_terminal_modes(int fd) {
-    SignalsHeld held;
+    SignalsHeld held(run_signals);
     for (Modes& m : modes)
         if (m.fd == fd) {
             tcsetattr(fd, TCSANOW, &m.found);
@@ -348,23 +376,41 @@ void give_back_terminal_modes(int fd) {
         }
 }
 
-void hold_screen(int out, int ask, uint16_t bottom) {
+void hold_screen(int out, int ask, uint16_t bottom, uint16_t row, uint16_t col) {
     install_handlers();
-    SignalsHeld held;
+    SignalsHeld held(run_signals);
+    struct stat st;
+    screen_device = fstat(out, &st) == 0 ? st.st_rdev : 0;
     area_bottom = bottom;
+    drawn_row = row;
+    drawn_col = col;
+    shown_row = row;
+    shown_col = col;
     screen_ask = ask;
     screen_out = out;
 }
 
-void hold_off_job_control() { sigprocmask(SIG_BLOCK, &job_signals, &job_mask_before); }
-
-void screen_reached(uint16_t row, uint16_t col, bool area_set) {
-    shown_row = row;
-    shown_col = col;
-    if (area_set) area_on = 1;
+void screen_drawn_to(uint16_t row, uint16_t col, bool area_set) {
+    drawn_row = row;
+    drawn_col = col;
+    drawn_area = area_set;
 }
 
-void let_job_control_in() { sigprocmask(SIG_SETMASK, &job_mask_before, nullptr); }
+bool is_screen_terminal(int fd) {
+    if (screen_out < 0) return false;
+    if (fd == screen_out) return true;
+    struct stat st;
+    return fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == screen_device;
+}
+
+TerminalWrite::TerminalWrite(int fd) : screen_(is_screen_terminal(fd)), held_(screen_ ? run_signals : no_signals()) {}
+
+TerminalWrite::~TerminalWrite() {
+    if (!screen_) return;
+    shown_row = drawn_row;
+    shown_col = drawn_col;
+    if (drawn_area) area_on = 1;
+}
 
 bool ask_cursor(int fd, uint16_t& row, uint16_t& col) {
     termios now;
@@ -372,17 +418,16 @@ bool ask_cursor(int fd, uint16_t& row, uint16_t& col) {
     install_handlers();
     // A stop now would take the query's modes again on the continue and
     // answer a second query into this one: the stop waits for the answer.
-    hold_off_job_control();
+    SignalsHeld stop_waits(job_signals);
     take_terminal_modes(fd, now, query_modes(now));
     bool answered = query(fd, row, col);
     give_back_terminal_modes(fd);
-    let_job_control_in();
     return answered;
 }
 
 bool take_typed_ahead(uint8_t& key) {
     if (!handlers_in_place) return false;
-    SignalsHeld held;
+    SignalsHeld held(run_signals);
     if (kept_next >= kept_count) return false;
     key = kept[kept_next++];
     return true;
@@ -390,7 +435,7 @@ bool take_typed_ahead(uint8_t& key) {
 
 void give_back_terminal() {
     if (!handlers_in_place) return;  // nothing was ever taken
-    SignalsHeld held;
+    SignalsHeld held(run_signals);
     if (for_good) return;
     give_back_now();
     for_good = 1;

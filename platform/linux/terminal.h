@@ -7,8 +7,27 @@
 // stands. The signal handlers are in place before the first change, and a
 // signal that was ignored when the run started stays ignored.
 #pragma once
+#include <stddef.h>
 #include <stdint.h>
 #include <termios.h>
+
+#include "signals_held.h"
+
+// A sequence for the terminal, built without the library's formatting so
+// that the signal handlers build theirs alike. Rows and columns from 0.
+struct Sequence {
+    char bytes[64];
+    size_t length = 0;
+    void put(const char* text);
+    void number(unsigned n);
+    void area(uint16_t top, uint16_t bottom);  // the scrolling area; the terminal then homes its cursor
+    void move(uint16_t row, uint16_t col);
+    void scroll_up(uint16_t lines);  // inside the area
+};
+
+// True when the run's process group has the terminal on fd, or when fd is
+// no controlling terminal and so has no job to be in.
+bool in_foreground(int fd);
 
 // The line discipline of the terminal on fd, taken until given back: found
 // is what it goes back to, taken what the run works with.
@@ -17,16 +36,35 @@ void give_back_terminal_modes(int fd);
 
 // The screen drawn on the terminal: out takes the sequences, ask the cursor
 // query (a descriptor of the same terminal that reads too); the scrolling
-// area is rows 0 to area_bottom.
-void hold_screen(int out, int ask, uint16_t area_bottom);
+// area is rows 0 to area_bottom; the terminal's cursor stands at row, col.
+void hold_screen(int out, int ask, uint16_t area_bottom, uint16_t row, uint16_t col);
 
-// Where the terminal's cursor stands once everything written has reached
-// it, and whether the scrolling area is set there. The output and these
-// are brought together with the stop and the continue held off, so that
-// the screen is taken again exactly where it was given back.
-void hold_off_job_control();
-void screen_reached(uint16_t row, uint16_t col, bool area_set);
-void let_job_control_in();
+// Where the terminal's cursor will stand, and whether the scrolling area
+// will be set there, once the bytes handed over for the screen so far have
+// reached the terminal. The screen tells it before it hands over each.
+void screen_drawn_to(uint16_t row, uint16_t col, bool area_set);
+
+// True for a descriptor of the terminal that the screen is drawn on.
+bool is_screen_terminal(int fd);
+
+// Every write to the terminal that the screen is drawn on is made inside
+// one of these. The signals that end or stop the run wait until it is done,
+// so that the give back never lands inside one of the run's sequences and a
+// stop never leaves one half written; once it is done, the screen counts as
+// shown where screen_drawn_to last put it, and a stop gives it back and fg
+// takes it again from there. A write to anything else is not held: a pipe
+// whose reader has stopped must not keep Ctrl-C waiting.
+class TerminalWrite {
+public:
+    explicit TerminalWrite(int fd);
+    ~TerminalWrite();
+    TerminalWrite(const TerminalWrite&) = delete;
+    TerminalWrite& operator=(const TerminalWrite&) = delete;
+
+private:
+    bool screen_;
+    SignalsHeld held_;
+};
 
 // Asks the terminal on fd where its cursor is (rows and columns from 0).
 // False when no answer comes within a second. Keys typed meanwhile are put
@@ -36,5 +74,5 @@ bool ask_cursor(int fd, uint16_t& row, uint16_t& col);
 bool take_typed_ahead(uint8_t& key);
 
 // Everything given back for good: the end of the run. Once only, whatever
-// way out comes first.
+// way out comes first; the exit itself calls it once anything was taken.
 void give_back_terminal();

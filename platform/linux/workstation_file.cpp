@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "personality.h"
+#include "signals_held.h"
 
 namespace {
 
@@ -137,26 +138,12 @@ uint32_t format_text(const HeldWorkstationFile& file, const Workstation& ws) {
 // run ended in the middle would leave its copy beside the file, or a file
 // rewritten in place torn. Signals that the run ignores stay ignored, and
 // those of a fault in the run itself are not held.
-class SignalsHeld {
-public:
-    SignalsHeld() {
-        sigset_t outside;
-        sigfillset(&outside);
-        for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS}) sigdelset(&outside, sig);
-        held_ = pthread_sigmask(SIG_BLOCK, &outside, &before_) == 0;
-    }
-    ~SignalsHeld() { release(); }
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
-    void release() {
-        if (held_) pthread_sigmask(SIG_SETMASK, &before_, nullptr);
-        held_ = false;
-    }
-
-private:
-    sigset_t before_;
-    bool held_ = false;
-};
+sigset_t from_outside() {
+    sigset_t outside;
+    sigfillset(&outside);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS}) sigdelset(&outside, sig);
+    return outside;
+}
 
 // false with errno set; a write that takes nothing is a full disk.
 bool write_all(int fd, const char* bytes, size_t count) {
@@ -181,7 +168,7 @@ void replace(const HeldWorkstationFile& file, uint32_t length, mode_t mode) {
     // mode says whether it may change.
     if (faccessat(AT_FDCWD, file.target.c_str(), W_OK, AT_EACCESS) != 0)
         fail_errno(file.name, "cannot write the workstation file");
-    SignalsHeld held;
+    SignalsHeld held(from_outside());
     std::string temp = file.target + ".XXXXXX";
     int fd = mkostemp(&temp[0], O_CLOEXEC);
     if (fd < 0) {
@@ -230,7 +217,7 @@ void replace(const HeldWorkstationFile& file, uint32_t length, mode_t mode) {
 void rewrite_in_place(const HeldWorkstationFile& file, uint32_t length) {
     int fd = ::open(file.target.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) fail_errno(file.name, "cannot write the workstation file");
-    SignalsHeld held;
+    SignalsHeld held(from_outside());
     int error = 0;
     if (length > file.text.size() && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length) != 0 &&
         errno != EOPNOTSUPP && errno != ENOSYS)

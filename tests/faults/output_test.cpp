@@ -1,9 +1,10 @@
 // Standard output that takes no bytes: a full device, a closed handle, a
-// pipe whose reader has gone. logsift fails its run and tells it in DOS's
-// words with the number, as its other errors; a reader gone ends it
-// quietly, as SIGPIPE ends any filter. clockpush keeps the exit code that
-// tells what became of the server's clock and says the same line for lost
-// output, nothing for a reader gone.
+// pipe whose reader has gone. logsift fails its run and tells it in its
+// words with its error number, as its other errors; a reader gone ends it
+// quietly, as SIGPIPE ends any filter, unless the parent ignored SIGPIPE,
+// which makes it a write fault. clockpush keeps the exit code that tells
+// what became of the server's clock and says the same line for lost output,
+// nothing for a reader gone.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -22,15 +23,21 @@ namespace cs = clockpush_scenarios;
 
 struct SinkCase {
     Sink sink;
-    const char* told;  // what the line says; null: a reader gone, nothing is told
+    const char* told;              // what the line says; null: a reader gone, nothing is told
+    bool sigpipe_ignored = false;  // by the parent: a reader gone is then a device that failed
 };
 const SinkCase sinks[] = {
     {Sink::full, "disk full (error 61)"},
     {Sink::closed, "write fault (error 25)"},
     {Sink::broken_pipe, nullptr},
+    {Sink::broken_pipe, "write fault (error 25)", true},
 };
 
-std::string sink_name(const SinkCase& s) { return s.told ? s.told : "a reader gone"; }
+std::string sink_name(const SinkCase& s) {
+    if (s.sigpipe_ignored) return "a reader gone, SIGPIPE ignored by the parent";
+    return s.told ? s.told : "a reader gone";
+}
+std::vector<int> ignored(const SinkCase& s) { return s.sigpipe_ignored ? std::vector<int>{SIGPIPE} : std::vector<int>{}; }
 
 bool ended_by_sigpipe(int status) { return WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE; }
 
@@ -54,7 +61,7 @@ TEST(LostOutput, LogsiftFailsItsRun) {
             const std::string& dir = temp.path;
             support::write_file(dir + "/ws.netsim", fixtures::workstation());
             if (c.log) support::write_file(dir + "/SYS$LOG.ERR", *c.log);
-            faults::Child child({faults::logsift_exe, {}, {{"NETSIM", dir + "/ws.netsim"}}, dir, s.sink});
+            faults::Child child({faults::logsift_exe, {}, {{"NETSIM", dir + "/ws.netsim"}}, dir, s.sink, false, ignored(s)});
             support::RunResult r = child.finish();
             if (s.told) {
                 EXPECT_TRUE(WIFEXITED(child.status));
@@ -110,7 +117,7 @@ TEST(LostOutput, ClockpushKeepsTheCodeOfTheTimeChange) {
             faults::TempDir temp;
             std::string path = temp.path + "/ws.netsim";
             support::write_file(path, c.workstation);
-            faults::Spawn spawn{faults::clockpush_exe, c.args, {{"NETSIM", path}}, "", s.sink, true};
+            faults::Spawn spawn{faults::clockpush_exe, c.args, {{"NETSIM", path}}, "", s.sink, true, ignored(s)};
             faults::Child child(spawn);
             child.type(c.keys);
             support::RunResult r = child.finish();

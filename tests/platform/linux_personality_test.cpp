@@ -15,6 +15,7 @@
 #include "dos.h"
 #include "dos_codes.h"
 #include "host/buffers.h"
+#include "personality.h"
 #include "support.h"
 
 namespace {
@@ -244,9 +245,11 @@ void require(bool ok, const char* what) {
 
 enum class Sink { full, failing, reader_gone };
 
-// Standard output becomes the sink; SIGPIPE ignored, as the programs start.
-void send_output_to(Sink sink) {
-    std::signal(SIGPIPE, SIG_IGN);
+// Standard output becomes the sink, and the process starts as the programs
+// do, SIGPIPE at its default as a shell leaves it, or ignored by the parent.
+void send_output_to(Sink sink, bool sigpipe_ignored = false) {
+    std::signal(SIGPIPE, sigpipe_ignored ? SIG_IGN : SIG_DFL);
+    start_standard_output();
     int fd = -1;
     if (sink == Sink::full) fd = open("/dev/full", O_WRONLY);
     if (sink == Sink::failing) fd = open("/dev/null", O_RDONLY);  // takes no writes: EBADF
@@ -345,7 +348,7 @@ TEST(LostStandardOutput, CommitWritesOutWhatWaits) {
 }
 
 // A reader gone ends the process as SIGPIPE does, at the write or commit
-// request that meets it.
+// request that meets it, whatever the process itself does with SIGPIPE.
 TEST(LostStandardOutput, AReaderGoneMetByARequestEndsAsSigpipe) {
     EXPECT_EXIT(
         {
@@ -362,27 +365,50 @@ TEST(LostStandardOutput, AReaderGoneMetByARequestEndsAsSigpipe) {
         ::testing::KilledBySignal(SIGPIPE), "^$");
 }
 
+// A parent that ignored SIGPIPE (`trap '' PIPE`) keeps it ignored: a reader
+// gone is then a device that failed, a write fault at the write and at the
+// commit request, and the run goes on to its own end.
+TEST(LostStandardOutput, AReaderGoneWhereTheParentIgnoredSigpipeIsAWriteFault) {
+    EXPECT_EXIT(
+        {
+            lost::send_output_to(lost::Sink::reader_gone, true);
+            const uint16_t write_fault = critical_error_struck | critical_write_fault;
+            DosReply out = lost::write_until_lost();
+            lost::require(out.carry == 1 && out.ax == dos_fail_on_critical_error, "the write fails under INT 24h");
+            lost::require(take_critical_error() == write_fault, "a write fault");
+            out = lost::commit();
+            lost::require(out.carry == 1 && out.ax == dos_fail_on_critical_error, "the commit fails under INT 24h");
+            lost::require(take_critical_error() == write_fault, "a write fault at the commit");
+            lost::exit_with(3);
+        },
+        ::testing::ExitedWithCode(3), "^$");
+}
+
 // Lost outside any request (before standard error, a key read, the exit)
 // and never committed, as by a program that leaves its output to the
-// system: the exit keeps the code and tells the loss in DOS's terms; a
-// reader gone is not told, and the writes after it go quietly.
+// system: the exit keeps the code and tells the loss as logsift tells it;
+// a reader gone is not told, and the writes after it go quietly, unless the
+// parent ignored SIGPIPE.
 TEST(LostStandardOutput, TheExitTellsALossThatNoCommitAnswered) {
     struct Case {
         const char* what;
         lost::Sink sink;
+        bool sigpipe_ignored;
         const char* told;  // standard error, as a pattern
     } cases[] = {
-        {"full", lost::Sink::full, "^x\nstandard output: disk full \\(error 61\\)\n$"},
-        {"failing", lost::Sink::failing, "^x\nstandard output: write fault \\(error 25\\)\n$"},
-        {"reader gone", lost::Sink::reader_gone, "^x\n$"},
+        {"full", lost::Sink::full, false, "^x\nstandard output: disk full \\(error 61\\)\n$"},
+        {"failing", lost::Sink::failing, false, "^x\nstandard output: write fault \\(error 25\\)\n$"},
+        {"reader gone", lost::Sink::reader_gone, false, "^x\n$"},
+        {"reader gone, SIGPIPE ignored by the parent", lost::Sink::reader_gone, true,
+         "^x\nstandard output: write fault \\(error 25\\)\n$"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        static lost::Sink sink;
-        sink = c.sink;
+        static Case now;
+        now = c;
         EXPECT_EXIT(
             {
-                lost::send_output_to(sink);
+                lost::send_output_to(now.sink, now.sigpipe_ignored);
                 lost::write_out(10);
                 static const char line[] = "x\n";
                 DosRequest in{};
@@ -393,7 +419,7 @@ TEST(LostStandardOutput, TheExitTellsALossThatNoCommitAnswered) {
                 in.dx = buffer_offset(line, 2);
                 call(in);
                 DosReply out = lost::write_out(10);
-                if (sink == lost::Sink::reader_gone)
+                if (now.sink == lost::Sink::reader_gone && !now.sigpipe_ignored)
                     lost::require(out.carry == 0 && out.ax == 10, "a write after a reader gone goes quietly");
                 take_critical_error();
                 lost::exit_with(2);

@@ -2,10 +2,17 @@
 // does: with --mute it keeps the cursor query from the pane, so the run's
 // terminal never answers; with --type TEXT it types TEXT into the run's
 // input as the first query goes out, ahead of any answer. --asked FILE is
-// created once a query has gone by. Everything else passes unchanged, both
-// ways; the run's terminal has the pane's size.
+// created once a query has gone by. With --hold TEXT FILE it stops reading
+// the run's output once TEXT has gone by, until FILE exists: the run's
+// writes then wait part way, as on a terminal that is slow to take them;
+// --held FILE is created when it stops. With --job the command runs as a
+// shell with job control runs one: a process group of its own in the
+// foreground, its parent in the session, so that a stop stops it (the only
+// group of a session would be orphaned, and the stop thrown away).
+// Everything else passes unchanged, both ways; the run's terminal has the
+// pane's size.
 //
-//   relay [--mute] [--type TEXT] [--asked FILE] -- COMMAND [ARG...]
+//   relay [--mute] [--type TEXT] [--asked FILE] [--hold TEXT FILE] [--held FILE] [--job] -- COMMAND [ARG...]
 //
 // Ends with the command's exit status (128 + N for signal N).
 #include <cerrno>
@@ -42,16 +49,23 @@ void write_all(int fd, const char* bytes, size_t count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool mute = false;
-    std::string type, asked;
+    bool mute = false, job = false;
+    std::string type, asked, hold_at, hold_until, held;
     int i = 1;
     for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
         if (!std::strcmp(argv[i], "--mute")) mute = true;
+        else if (!std::strcmp(argv[i], "--job")) job = true;
         else if (!std::strcmp(argv[i], "--type") && i + 1 < argc) type = argv[++i];
         else if (!std::strcmp(argv[i], "--asked") && i + 1 < argc) asked = argv[++i];
+        else if (!std::strcmp(argv[i], "--held") && i + 1 < argc) held = argv[++i];
+        else if (!std::strcmp(argv[i], "--hold") && i + 2 < argc) {
+            hold_at = argv[++i];
+            hold_until = argv[++i];
+        }
     }
     if (i + 1 >= argc) {
-        std::fprintf(stderr, "usage: relay [--mute] [--type TEXT] [--asked FILE] -- COMMAND [ARG...]\n");
+        std::fprintf(stderr, "usage: relay [--mute] [--type TEXT] [--asked FILE] [--hold TEXT FILE] [--held FILE] [--job] "
+                             "-- COMMAND [ARG...]\n");
         return 2;
     }
     char** command = argv + i + 1;
@@ -73,8 +87,22 @@ int main(int argc, char** argv) {
         for (int fd = 0; fd <= 2; ++fd) dup2(slave, fd);
         if (slave > 2) close(slave);
         close(master);
-        execvp(command[0], command);
-        _exit(127);
+        pid_t run = job ? fork() : 0;
+        if (run < 0) _exit(127);
+        if (run == 0) {
+            if (job) {
+                setpgid(0, 0);
+                signal(SIGTTOU, SIG_IGN);  // the group takes the terminal from the background
+                tcsetpgrp(STDIN_FILENO, getpgrp());
+                signal(SIGTTOU, SIG_DFL);
+            }
+            execvp(command[0], command);
+            _exit(127);
+        }
+        int status = 0;
+        while (waitpid(run, &status, 0) < 0 && errno == EINTR) {
+        }
+        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
     }
 
     termios pane;
@@ -84,11 +112,14 @@ int main(int argc, char** argv) {
         cfmakeraw(&raw);
         tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     }
-    std::string held;  // the start of a query, split across reads
-    bool typed = false, input_open = true;
+    std::string part;  // the start of a query, split across reads
+    std::string passed;  // the end of the output passed, to find hold_at across reads
+    bool typed = false, input_open = true, holding = false;
     for (;;) {
-        pollfd p[2] = {{master, POLLIN, 0}, {STDIN_FILENO, static_cast<short>(input_open ? POLLIN : 0), 0}};
-        if (poll(p, 2, -1) < 0) {
+        if (holding && access(hold_until.c_str(), F_OK) == 0) holding = false;
+        short from_run = holding ? 0 : POLLIN;
+        pollfd p[2] = {{master, from_run, 0}, {STDIN_FILENO, static_cast<short>(input_open ? POLLIN : 0), 0}};
+        if (poll(p, 2, holding ? 20 : -1) < 0) {
             if (errno == EINTR) continue;
             break;
         }
@@ -98,11 +129,11 @@ int main(int argc, char** argv) {
             if (n > 0) write_all(master, buffer, static_cast<size_t>(n));
             else input_open = false;
         }
-        if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+        if (!holding && (p[0].revents & (POLLIN | POLLHUP | POLLERR))) {
             ssize_t n = ::read(master, buffer, sizeof buffer);
             if (n <= 0) break;  // every descriptor of the run's terminal is closed
-            std::string out = held + std::string(buffer, static_cast<size_t>(n));
-            held.clear();
+            std::string out = part + std::string(buffer, static_cast<size_t>(n));
+            part.clear();
             std::string pass;
             for (size_t at = 0; at < out.size();) {
                 if (out.compare(at, query.size(), query) == 0) {
@@ -114,16 +145,25 @@ int main(int argc, char** argv) {
                     if (!asked.empty()) ::close(::open(asked.c_str(), O_WRONLY | O_CREAT, 0644));
                     at += query.size();
                 } else if (out.size() - at < query.size() && query.compare(0, out.size() - at, out, at) == 0) {
-                    held = out.substr(at);  // perhaps a query: wait for the rest
+                    part = out.substr(at);  // perhaps a query: wait for the rest
                     break;
                 } else {
                     pass += out[at++];
                 }
             }
             write_all(STDOUT_FILENO, pass.data(), pass.size());
+            if (!hold_at.empty()) {
+                passed += pass;
+                if (passed.find(hold_at) != std::string::npos) {
+                    holding = true;
+                    hold_at.clear();  // once
+                    if (!held.empty()) ::close(::open(held.c_str(), O_WRONLY | O_CREAT, 0644));
+                }
+                if (passed.size() > hold_at.size()) passed.erase(0, passed.size() - hold_at.size());
+            }
         }
     }
-    write_all(STDOUT_FILENO, held.data(), held.size());
+    write_all(STDOUT_FILENO, part.data(), part.size());
     if (pane_raw) tcsetattr(STDIN_FILENO, TCSANOW, &pane);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {

@@ -43,6 +43,14 @@ protected:
         EXPECT_FALSE(read("before.state").empty());
     }
     int pid(const std::string& file) const { return std::atoi(read(file).c_str()); }
+    // As /proc shows it: R running, S waiting, T stopped; 0 once gone.
+    static char process_state(int run) {
+        std::ifstream stat("/proc/" + std::to_string(run) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        size_t name_end = line.rfind(')');
+        return name_end != std::string::npos && name_end + 2 < line.size() ? line[name_end + 2] : 0;
+    }
 };
 
 // A log of many megabytes takes seconds: its matches must show as they are
@@ -135,6 +143,83 @@ TEST_F(LogsiftOnTerminal, StopGivesTheTerminalBackAndFgDrawsOn) {
     for (const char* later : {"SUPERVISOR (700)", "SUPERVISOR (703)", "Network time changes="}) {
         EXPECT_GT(row_of(later), last) << later << "\n" << pane->text();
         last = row_of(later);
+    }
+}
+
+// A stop while a write to the terminal waits part way (a row redrawn past
+// the output buffer's size, on a terminal slow to take it) acts once the
+// write is done: the give back never splits one of the run's sequences, and
+// the continue takes the screen again where the written output left it. The
+// pane then shows what it shows for a run never stopped.
+TEST_F(LogsiftOnTerminal, StopDuringAWriteToTheTerminalActsOnceItIsDone) {
+    std::string redrawn;  // one cell drawn again and again, a cursor move before each time
+    for (int i = 0; i < 16000; ++i) redrawn += "x\x1d";
+    prepare(dir, "Severity = 0.\r\n" + entries(0, 3) + "1.1.110 HOLD " + redrawn + "\r\n" + entries(3, 2));
+    support::RunResult whole = redirected(dir);
+    ASSERT_EQ(whole.code, 0) << whole.err;
+    write_logsift_script();
+    run_script(rows, cols,
+               cleared_with_marker(rows, marker) + "'" RELAY_EXE "' --job --hold HOLD '" + path("go") + "' --held '" +
+                   path("held") + "' -- " + logsift("pid") + "\n" + save_status(path("rc")));
+    ASSERT_TRUE(wait_file("held"));
+    int run = pid("pid");
+    ASSERT_GT(run, 1);
+    ASSERT_TRUE(wait_for([&] { return process_state(run) == 'S'; })) << "the write waits";
+    kill(run, SIGTSTP);
+    support::write_file(path("go"), "");
+    ASSERT_TRUE(wait_for([&] { return process_state(run) == 'T'; })) << "stopped";
+    EXPECT_TRUE(wait_for([&] { return pane->state().rfind("0 " + std::to_string(rows - 1) + " ", 0) == 0; }))
+        << "the area given back";
+    kill(run, SIGCONT);
+    ASSERT_TRUE(wait_file("rc")) << pane->text();
+    EXPECT_EQ(read("rc"), "0\n");
+    support::ScreenModel model(rows, cols, 0, 0, marker);
+    model.write(whole.out);
+    expect_rows(terminal_rows(model));
+}
+
+// In the background with `stty tostop` a write to the terminal would stop
+// the run, and there the terminal is the shell's, given back at the stop
+// that sent the run there: a signal then writes nothing to it. TERM ends
+// the run, and a stop there is undone by one fg. (The run gets SIGTTOU at
+// its default, as a login shell starts a job; tmux hands it on ignored.)
+TEST_F(LogsiftOnTerminal, SignalInTheBackgroundWithTostopWritesNothing) {
+    struct Case {
+        const char* name;
+        int sig;
+        std::string then;  // shell lines once the run is in the background
+        const char* code;
+    } cases[] = {
+        {"ended", SIGTERM, "wait \"$(cat '" + path("pid") + "')\"\n", "143\n"},
+        {"stopped", SIGTSTP, "while [ ! -e '" + path("go") + "' ]; do sleep 0.05; done\nfg\n", "0\n"},
+    };
+    write_logsift_script();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prepare(dir, "");
+        forget({"pid", "bg", "go", "log.go", "rc", "after.state"});
+        run_script(rows, cols,
+                   "set -m\n" + feed_log("Severity = 0.\r\n" + entries(0, 30) + filler(70000), entries(30, 2)) +
+                       cleared_with_marker(rows, marker) + keep_state("before") + "env --default-signal=TTOU " +
+                       logsift("pid") + "\nstty tostop\nbg\n: > '" + path("bg") + "'\n" + c.then + save_status(path("rc")) +
+                       "stty -tostop\n" + keep_state("after"),
+                   "bash");
+        ASSERT_TRUE(wait_for([&] { return pane->state().rfind(area_set, 0) == 0; })) << "the area is set";
+        EXPECT_TRUE(wait_shown("SUPERVISOR (29)"));
+        pane->key("C-z");
+        ASSERT_TRUE(wait_file("bg")) << pane->text();
+        int run = pid("pid");
+        ASSERT_GT(run, 1);
+        ASSERT_TRUE(wait_for([&] { return process_state(run) == 'S'; })) << "in the background, reading the log";
+        kill(run, c.sig);
+        if (c.sig == SIGTSTP) {
+            ASSERT_TRUE(wait_for([&] { return process_state(run) == 'T'; })) << "stopped";
+            support::write_file(path("go"), "");
+        }
+        let_tail_go();
+        ASSERT_TRUE(wait_file("after.state")) << pane->text();
+        EXPECT_EQ(read("rc"), c.code);
+        expect_state_as_before("after");
     }
 }
 
