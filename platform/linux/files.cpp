@@ -15,6 +15,7 @@
 #include "host/buffers.h"
 #include "personality.h"
 #include "screen.h"
+#include "standard_output.h"
 #include "terminal.h"
 
 namespace {
@@ -24,10 +25,7 @@ int handles[handle_count] = {0, 1, 2, -1, -1, -1, -1, -1, -1, -1,
                              -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 uint16_t last_error;  // for function 59h
 
-std::string out_buffer;
-int output_lost;      // errno of the write that lost standard output; 0 while none has
 bool loss_committed;  // a commit of handle 1 has answered the loss: the program tells it
-bool sigpipe_ignored_at_start;  // by the parent: a reader gone then ends nothing
 
 int fd_of(uint16_t handle) { return handle < handle_count ? handles[handle] : -1; }
 
@@ -136,11 +134,6 @@ void read_file(const DosRequest& in, DosReply& out) {
     out.ax = static_cast<uint16_t>(done);
 }
 
-// A reader gone, where SIGPIPE would have ended the writer: the parent left
-// it at its default. Where the parent ignored it, the pipe is a device that
-// failed, as any other.
-bool reader_gone() { return output_lost == EPIPE && !sigpipe_ignored_at_start; }
-
 // A reader gone met by a write or commit request: the process ends as
 // SIGPIPE ends a writer on Linux.
 [[noreturn]] void end_as_broken_pipe() {
@@ -159,14 +152,14 @@ void write_file(const DosRequest& in, DosReply& out) {
     const uint8_t* bytes = host_buffer(in.ds, in.dx, in.cx);
     if (!bytes && in.cx) return fail_with(out, dos_access_denied);
     if (fd == STDOUT_FILENO) {
-        bool lost_before = output_lost != 0;
+        bool lost_before = standard_output_lost() != 0;
         size_t taken = write_standard_output(bytes, in.cx);
-        if (reader_gone()) {
+        if (standard_output_reader_gone()) {
             if (!lost_before) end_as_broken_pipe();
             out.ax = in.cx;  // gone at a flush outside any request: these go quietly too
             return;
         }
-        switch (output_lost) {
+        switch (standard_output_lost()) {
         case 0: out.ax = in.cx; return;
         case ENOSPC: out.ax = static_cast<uint16_t>(taken); return;  // a full disk: a short count, as on DOS
         default:  // the device failed
@@ -200,10 +193,10 @@ void commit_file(const DosRequest& in, DosReply& out) {
     if (fd < 0) return fail_with(out, dos_invalid_handle);
     if (fd != STDOUT_FILENO) return;
     flush_standard_output();
-    if (!output_lost) return;
+    if (!standard_output_lost()) return;
     loss_committed = true;
-    if (reader_gone()) end_as_broken_pipe();
-    if (output_lost == ENOSPC) return fail_with(out, dos_disk_full);
+    if (standard_output_reader_gone()) end_as_broken_pipe();
+    if (standard_output_lost() == ENOSPC) return fail_with(out, dos_disk_full);
     strike_critical_error(critical_error_struck | critical_write_fault);
     fail_with(out, dos_fail_on_critical_error);
 }
@@ -253,48 +246,14 @@ void current_directory(const DosRequest& in, DosReply& out) {
 
 const char* program_name;
 
-size_t write_standard_output(const uint8_t* bytes, size_t count) {
-    if (output_lost) return 0;  // nothing after a lost part: no output with a hole in it
-    size_t waiting = out_buffer.size();
-    out_buffer.append(reinterpret_cast<const char*>(bytes), count);
-    if (out_buffer.size() < 65536) return count;
-    size_t done = flush_standard_output();
-    if (!output_lost) return count;
-    return done > waiting ? done - waiting : 0;
-}
-
-void start_standard_output() {
-    struct sigaction inherited;
-    sigpipe_ignored_at_start = sigaction(SIGPIPE, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN;
-    std::signal(SIGPIPE, SIG_IGN);
-}
-
-// A full disk or device, a closed handle or a pipe that nobody reads any
-// more (SIGPIPE is ignored, so that shows as EPIPE) all lose the output.
-size_t flush_standard_output() {
-    TerminalWrite whole(STDOUT_FILENO);
-    size_t done = 0;
-    while (done < out_buffer.size() && !output_lost) {
-        ssize_t n = ::write(1, out_buffer.data() + done, out_buffer.size() - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        output_lost = n < 0 ? errno : ENOSPC;
-    }
-    out_buffer.clear();
-    return done;
-}
-
 int finish_standard_output(int code) {
     finish_screen();
     flush_standard_output();
-    if (!output_lost || loss_committed || reader_gone()) return code;
+    if (!standard_output_lost() || loss_committed || standard_output_reader_gone()) return code;
     // logsift's words and its own error numbers for the same losses (not
     // DOS's codes, which are 27h and 1Dh), so that both programs tell a loss
     // alike.
-    const char* what = output_lost == ENOSPC ? "disk full (error 61)" : "write fault (error 25)";
+    const char* what = standard_output_lost() == ENOSPC ? "disk full (error 61)" : "write fault (error 25)";
     std::string line = program_name && *program_name ? std::string(program_name) + ": " : "";
     line += std::string("standard output: ") + what + "\n";
     TerminalWrite whole(STDERR_FILENO);

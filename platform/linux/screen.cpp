@@ -20,6 +20,7 @@
 
 #include "cp437.h"
 #include "personality.h"
+#include "standard_output.h"
 #include "screen.h"
 #include "terminal.h"
 
