@@ -17,8 +17,10 @@
 #               the times are shown, only the memory and the matches count
 #   --size      the log's size in bytes (default 1 GiB)
 #   --runs      runs of each command, the best counts (default 5)
-#   --dir       where the build, the tools, the log and the outputs go
-#               (default $TMPDIR/logsift-bench, /tmp when TMPDIR is unset)
+#   --dir       where the tools, the log and the outputs go (default
+#               $TMPDIR/logsift-bench, /tmp when TMPDIR is unset); the
+#               Release build of logsift goes in build-bench/ of this
+#               checkout, so that checkouts sharing the log keep their own
 #   --logsift   time this program instead of building one
 set -euo pipefail
 export LC_ALL=C  # plain bytes for grep, a decimal point for awk
@@ -47,12 +49,13 @@ dir=$(cd "$dir" && pwd)
 if [[ -z $logsift ]]; then
     generator=()
     command -v ninja >/dev/null && generator=(-G Ninja)
-    cmake -S "$top" -B "$dir/build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
+    build=$top/build-bench
+    cmake -S "$top" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
         -DBUILD_TESTING=OFF -DBUILD_DOS=OFF >"$dir/build.log" 2>&1 ||
         { cat "$dir/build.log" >&2; exit 1; }
-    cmake --build "$dir/build" --target logsift >>"$dir/build.log" 2>&1 ||
+    cmake --build "$build" --target logsift >>"$dir/build.log" 2>&1 ||
         { cat "$dir/build.log" >&2; exit 1; }
-    logsift=$dir/build/logsift/logsift
+    logsift=$build/logsift/logsift
 fi
 logsift=$(cd "$(dirname "$logsift")" && pwd)/$(basename "$logsift")
 mkdir -p "$dir/tools"
