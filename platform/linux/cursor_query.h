@@ -13,8 +13,8 @@
 termios query_modes(const termios& now);
 
 // The query itself, on a terminal already in query_modes: the question is
-// written with the signals of held held off, and the answer awaited for a second. Rows and
-// columns from 0; false when no answer comes.
+// written whole, the signals in held waiting meanwhile, and the answer is
+// awaited for a second. Rows and columns from 0; false when none comes.
 bool query_cursor(int fd, const sigset_t& held, uint16_t& row, uint16_t& col);
 
 // The next key that the terminal would not take back, with the signals of
