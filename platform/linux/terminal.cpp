@@ -1,5 +1,7 @@
 // The terminal shared with the shell: what the run took of it, the signal
-// handlers that give it back, and the cursor query. The handlers run on top
+// handlers that give it back (a stop, the continue, an end) and the guard
+// around the run's own writes to it; the cursor query is cursor_query.cpp's,
+// the sequences sequence.cpp's. The handlers run on top
 // of anything, so they only read plain values and fixed arrays that the
 // main line changes with the signals held off, write precomputed or
 // hand-built sequences with write(2) and set modes with tcsetattr. The main
@@ -10,17 +12,14 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
+
+#include "cursor_query.h"
 
 namespace {
 
 const char give_back_screen[] = "\x1b" "7" "\x1b[r" "\x1b" "8";  // whole screen scrolls; cursor stays
-const char cursor_query[] = "\x1b[6n";
-constexpr int answer_wait_ms = 1000;
 
 // A line discipline taken: the key read's and the cursor query's.
 struct Modes {
@@ -40,10 +39,6 @@ bool drawn_area;
 volatile sig_atomic_t shown_row, shown_col, area_on;
 volatile sig_atomic_t for_good;  // given back for good: nothing is taken again
 
-// Keys typed during a query that the terminal would not take back.
-uint8_t kept[256];
-volatile sig_atomic_t kept_count, kept_next;
-
 bool handlers_in_place;
 sigset_t run_signals, job_signals;
 
@@ -51,22 +46,6 @@ sigset_t no_signals() {
     sigset_t none;
     sigemptyset(&none);
     return none;
-}
-
-// --- what the handlers may call
-
-void write_all(int fd, const char* bytes, size_t count) {
-    while (count) {
-        ssize_t n = ::write(fd, bytes, count);
-        if (n > 0) {
-            bytes += n;
-            count -= static_cast<size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            return;
-        }
-    }
 }
 
 // From the background a write to the terminal stops the run when the
@@ -81,128 +60,12 @@ bool write_would_stop(int fd) {
     return !(pthread_sigmask(SIG_BLOCK, nullptr, &mask) == 0 && sigismember(&mask, SIGTTOU));
 }
 
-int remaining_ms(const timespec& deadline) {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    long ms = (deadline.tv_sec - now.tv_sec) * 1000 + (deadline.tv_nsec - now.tv_nsec) / 1000000;
-    return ms > 0 ? static_cast<int>(ms) : 0;
-}
-
-// Bytes read during a query that are no part of the answer: keys typed.
-struct Typed {
-    uint8_t bytes[256];
-    size_t count = 0;
-    void keep(uint8_t b) {
-        if (count < sizeof bytes) bytes[count++] = b;
-    }
-};
-
-// The answer is ESC [ row ; col R. Bytes that cannot continue it are keys.
-struct Answer {
-    uint8_t bytes[24];
-    size_t length = 0;
-    unsigned row = 0, col = 0;
-
-    bool fits(uint8_t b) const {
-        if (length == 0) return b == 0x1B;
-        if (length == 1) return b == '[';
-        if (b >= '0' && b <= '9') return true;
-        bool after_digit = bytes[length - 1] >= '0' && bytes[length - 1] <= '9';
-        bool in_row = true;
-        for (size_t i = 2; i < length; ++i)
-            if (bytes[i] == ';') in_row = false;
-        return after_digit && (in_row ? b == ';' : b == 'R');
-    }
-    // True once the whole answer is in.
-    bool take(uint8_t b, Typed& typed) {
-        if (length < sizeof bytes && fits(b)) {
-            bytes[length++] = b;
-            if (b != 'R') return false;
-            bool second = false;
-            for (size_t i = 2; i + 1 < length; ++i) {
-                if (bytes[i] == ';') {
-                    second = true;
-                    continue;
-                }
-                unsigned& n = second ? col : row;
-                n = n * 10 + (bytes[i] - '0');
-                if (n > 65535) n = 65535;
-            }
-            return true;
-        }
-        for (size_t i = 0; i < length; ++i) typed.keep(bytes[i]);
-        length = 0;
-        row = col = 0;
-        if (fits(b)) bytes[length++] = b;
-        else typed.keep(b);
-        return false;
-    }
-};
-
-// Keys go back into the terminal's input in the order typed; what it will
-// not take waits for the run's own key read.
-void put_back(int fd, const Typed& typed) {
-    size_t i = 0;
-    for (; i < typed.count; ++i) {
-        char b = static_cast<char>(typed.bytes[i]);
-        if (ioctl(fd, TIOCSTI, &b) != 0) break;
-    }
-    for (; i < typed.count && kept_count < static_cast<sig_atomic_t>(sizeof kept); ++i)
-        kept[kept_count++] = typed.bytes[i];
-}
-
-// The query itself, on a terminal already without echo and line mode.
-bool query(int fd, uint16_t& row, uint16_t& col) {
-    {
-        SignalsHeld whole(run_signals);
-        write_all(fd, cursor_query, sizeof cursor_query - 1);
-    }
-    timespec deadline;
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_sec += answer_wait_ms / 1000;
-    Typed typed;
-    Answer answer;
-    bool answered = false;
-    while (!answered) {
-        pollfd p{fd, POLLIN, 0};
-        int ready = poll(&p, 1, remaining_ms(deadline));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) break;
-        uint8_t b;
-        ssize_t n = ::read(fd, &b, 1);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        answered = answer.take(b, typed);
-    }
-    if (!answered)
-        for (size_t i = 0; i < answer.length; ++i) typed.keep(answer.bytes[i]);
-    if (typed.count) {
-        // Keys typed after the answer go back behind the ones before it.
-        pollfd p{fd, POLLIN, 0};
-        uint8_t b;
-        while (poll(&p, 1, 0) > 0 && ::read(fd, &b, 1) == 1) typed.keep(b);
-        put_back(fd, typed);
-    }
-    if (!answered || answer.row < 1 || answer.col < 1) return false;
-    row = static_cast<uint16_t>(answer.row - 1);
-    col = static_cast<uint16_t>(answer.col - 1);
-    return true;
-}
-
-termios query_modes(const termios& now) {
-    termios q = now;
-    q.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));  // signals still come from the keys
-    q.c_cc[VMIN] = 0;
-    q.c_cc[VTIME] = 0;
-    return q;
-}
-
 // In the background the shell has the terminal and its own modes on it
 // (the run gave them back when it stopped); a mode change from there would
 // only stop the run, and so would a write where the terminal has tostop.
 void give_back_now() {
     if (screen_out >= 0 && !write_would_stop(screen_out))
-        write_all(screen_out, give_back_screen, sizeof give_back_screen - 1);
+        write_whole(screen_out, give_back_screen, sizeof give_back_screen - 1);
     for (const Modes& m : modes)
         if (m.fd >= 0 && in_foreground(m.fd)) tcsetattr(m.fd, TCSANOW, &m.found);
 }
@@ -218,7 +81,7 @@ void take_screen_again() {
     if (tcgetattr(screen_ask, &now) == 0) {
         termios q = query_modes(now);
         tcsetattr(screen_ask, TCSANOW, &q);
-        bool answered = query(screen_ask, at_row, at_col);
+        bool answered = query_cursor(screen_ask, run_signals, at_row, at_col);
         tcsetattr(screen_ask, TCSANOW, &now);
         if (answered && (at_row != row || at_col != col)) {
             Sequence s;
@@ -231,13 +94,13 @@ void take_screen_again() {
                 s.scroll_up(static_cast<uint16_t>(at_row - row));
                 area = true;
             }
-            write_all(screen_out, s.bytes, s.length);
+            write_whole(screen_out, s.bytes, s.length);
         }
     }
     Sequence s;
     if (area) s.area(0, area_bottom);
     s.move(row, col);
-    write_all(screen_out, s.bytes, s.length);
+    write_whole(screen_out, s.bytes, s.length);
     area_on = area;
 }
 
@@ -313,40 +176,6 @@ void install_handlers() {
 
 }  // namespace
 
-void Sequence::put(const char* text) {
-    while (*text && length < sizeof bytes) bytes[length++] = *text++;
-}
-
-void Sequence::number(unsigned n) {
-    char digits[12];
-    int count = 0;
-    do digits[count++] = static_cast<char>('0' + n % 10);
-    while ((n /= 10) && count < 12);
-    while (count && length < sizeof bytes) bytes[length++] = digits[--count];
-}
-
-void Sequence::area(uint16_t top, uint16_t bottom) {
-    put("\x1b[");
-    number(top + 1u);
-    put(";");
-    number(bottom + 1u);
-    put("r");
-}
-
-void Sequence::move(uint16_t row, uint16_t col) {
-    put("\x1b[");
-    number(row + 1u);
-    put(";");
-    number(col + 1u);
-    put("H");
-}
-
-void Sequence::scroll_up(uint16_t lines) {
-    put("\x1b[");
-    number(lines);
-    put("S");
-}
-
 bool in_foreground(int fd) {
     pid_t group = tcgetpgrp(fd);
     return group < 0 || group == getpgrp();
@@ -420,7 +249,7 @@ bool ask_cursor(int fd, uint16_t& row, uint16_t& col) {
     // answer a second query into this one: the stop waits for the answer.
     SignalsHeld stop_waits(job_signals);
     take_terminal_modes(fd, now, query_modes(now));
-    bool answered = query(fd, row, col);
+    bool answered = query_cursor(fd, run_signals, row, col);
     give_back_terminal_modes(fd);
     return answered;
 }
@@ -428,9 +257,7 @@ bool ask_cursor(int fd, uint16_t& row, uint16_t& col) {
 bool take_typed_ahead(uint8_t& key) {
     if (!handlers_in_place) return false;
     SignalsHeld held(run_signals);
-    if (kept_next >= kept_count) return false;
-    key = kept[kept_next++];
-    return true;
+    return take_kept_key(key);
 }
 
 void give_back_terminal() {

@@ -7,23 +7,11 @@
 // stands. The signal handlers are in place before the first change, and a
 // signal that was ignored when the run started stays ignored.
 #pragma once
-#include <stddef.h>
 #include <stdint.h>
 #include <termios.h>
 
+#include "sequence.h"
 #include "signals_held.h"
-
-// A sequence for the terminal, built without the library's formatting so
-// that the signal handlers build theirs alike. Rows and columns from 0.
-struct Sequence {
-    char bytes[64];
-    size_t length = 0;
-    void put(const char* text);
-    void number(unsigned n);
-    void area(uint16_t top, uint16_t bottom);  // the scrolling area; the terminal then homes its cursor
-    void move(uint16_t row, uint16_t col);
-    void scroll_up(uint16_t lines);  // inside the area
-};
 
 // True when the run's process group has the terminal on fd, or when fd is
 // no controlling terminal and so has no job to be in.
