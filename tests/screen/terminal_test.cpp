@@ -70,9 +70,7 @@ TEST_F(LogsiftOnTerminal, ShowsEachLineAsItIsPrinted) {
     let_tail_go();
     ASSERT_TRUE(wait_file("rc"));
     EXPECT_EQ(read("rc"), "0\n");
-    support::ScreenModel model(rows, cols, 0, 0, marker);
-    model.write(whole.out);
-    expect_rows(terminal_rows(model));
+    expect_drawn(rows, cols, marker, whole.out);
 }
 
 // The line on standard error goes on the output's row, as on DOS: after
@@ -95,10 +93,7 @@ TEST_F(LogsiftOnTerminal, ErrorLineGoesBelowTheOutputInsideTheArea) {
                                    save_status(path("rc")) + keep_state("after"));
         ASSERT_TRUE(wait_file("after.state"));
         EXPECT_EQ(read("rc"), "1\n");
-        support::ScreenModel model(rows, cols, 0, 0, marker);
-        model.write(r.out);
-        model.write(r.err);
-        expect_rows(terminal_rows(model));
+        expect_drawn(rows, cols, marker, r.out + r.err);
         expect_state_as_before("after");
     }
 }
@@ -173,9 +168,7 @@ TEST_F(LogsiftOnTerminal, StopDuringAWriteToTheTerminalActsOnceItIsDone) {
     kill(run, SIGCONT);
     ASSERT_TRUE(wait_file("rc")) << pane->text();
     EXPECT_EQ(read("rc"), "0\n");
-    support::ScreenModel model(rows, cols, 0, 0, marker);
-    model.write(whole.out);
-    expect_rows(terminal_rows(model));
+    expect_drawn(rows, cols, marker, whole.out);
 }
 
 // In the background with `stty tostop` a write to the terminal would stop
@@ -278,9 +271,7 @@ TEST_F(LogsiftOnTerminal, SignalsIgnoredAtTheStartStayIgnored) {
     let_tail_go();
     ASSERT_TRUE(wait_file("rc"));
     EXPECT_EQ(read("rc"), "0\n");
-    support::ScreenModel model(rows, cols, 0, 0, marker);
-    model.write(whole.out);
-    expect_rows(terminal_rows(model));
+    expect_drawn(rows, cols, marker, whole.out);
 }
 
 // While the run waits for the answer to its cursor query, echo and line
@@ -364,9 +355,7 @@ TEST_F(LogsiftOnTerminal, KeysTypedDuringTheCursorQueryReachTheNextReader) {
         EXPECT_EQ(read("typed"), "typed ahead");
         EXPECT_EQ(read("rc"), "0\n");
         if (c.answers) {
-            support::ScreenModel model(rows, cols, 0, 0, marker);
-            model.write(whole.out);
-            expect_rows(terminal_rows(model));
+            expect_drawn(rows, cols, marker, whole.out);
         } else {
             expect_rows(plain_rows(rows, cols, marker, whole.out));
         }
