@@ -7,10 +7,11 @@
 constexpr uint16_t line_max_length = 32766;  // read_line raises 5 beyond this
 
 // Room for the kept line and the line being read, whose lengths may add up
-// to this many bytes: two of the longest lines side by side, except in a
-// .COM file, whose one segment also holds the code, the input block and a
-// stack of a few KiB.
-constexpr uint16_t string_storage_size = one_segment ? 40000 : 2 * line_max_length;
+// to this many bytes (read_line raises 14 beyond it). The same on every
+// build, so that a log gives the same output and the same error everywhere:
+// what a .COM file's one segment can hold beside its code, the input block
+// and a stack of a few KiB.
+constexpr uint16_t string_storage_size = 40000;
 
 // Bytes for standard output gathered into one write request. On DOS a
 // request per byte, as DOS programs of its kind write (a device or a full

@@ -8,7 +8,5 @@ constexpr uint16_t line_end_length = 2;
 // The widest word the machine works on at once: the 386's 32-bit
 // registers, in real mode too.
 using machine_word = uint32_t;
-// A .COM file's code, data and stack share one 64 KiB segment.
-constexpr bool one_segment = true;
 // Each write request goes out to its file or device as it is asked.
 constexpr bool buffered_output = false;

@@ -8,7 +8,6 @@ constexpr char line_end[] = "\n";
 constexpr uint16_t line_end_length = 1;
 // The widest word the machine works on at once: a register.
 using machine_word = uint64_t;
-constexpr bool one_segment = false;
 // Standard output is gathered in the process behind the write requests
 // (personality.h): what reaches the file does not hang on their sizes.
 constexpr bool buffered_output = true;

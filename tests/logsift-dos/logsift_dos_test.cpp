@@ -57,12 +57,10 @@ TEST_F(LogsiftDos, MatchesTheLinuxBuildOnEveryFixture) {
         options.cwd = dir + "/C" + n;
         options.env = {{"NETSIM", dir + "/WS.NET"}};
         support::RunResult linux_run = support::run(LOGSIFT_EXE, {}, options);
-        const fixtures::Outcome& dos_expected = c.on_dos ? *c.on_dos : c.expected;
-
         std::string dos_out = got("OUT" + n + ".TXT");
-        if (!c.on_dos) EXPECT_EQ(support::crlf_to_lf(dos_out), linux_run.out);
-        EXPECT_EQ(support::crlf_to_lf(dos_out), dos_expected.out);
-        EXPECT_EQ(level("RC" + n + ".TXT"), dos_expected.code);
+        EXPECT_EQ(support::crlf_to_lf(dos_out), linux_run.out);
+        EXPECT_EQ(support::crlf_to_lf(dos_out), c.expected.out);
+        EXPECT_EQ(level("RC" + n + ".TXT"), c.expected.code);
         EXPECT_EQ(linux_run.code, c.expected.code);
     }
 }

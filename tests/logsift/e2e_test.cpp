@@ -91,7 +91,7 @@ TEST(LogsiftLogName, FoundWhateverItsCase) {
 // Lines, line ends, NUL bytes and LF runs fall on the Linux build's block
 // boundaries at many offsets; the printed lines must be the plain model's.
 TEST(LogsiftLargeLog, AgreesWithThePlainModel) {
-    fixtures::LogCase c{"large mixed log", Kind::file, scan_model::mixed_log(11, 3 << 20), {}, {}};
+    fixtures::LogCase c{"large mixed log", Kind::file, scan_model::mixed_log(11, 3 << 20), {}};
     support::RunResult r = run_case(c);
     std::string expected = fixtures::header() + scan_model::scan_output(c.log, "\n");
     size_t differ = std::mismatch(r.out.begin(), r.out.end(), expected.begin(), expected.end()).first - r.out.begin();

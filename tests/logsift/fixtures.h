@@ -2,7 +2,6 @@
 // program and of LOGSIFT.COM in DOSBox. Texts use LF line ends: on DOS each
 // LF of the output is CR LF.
 #pragma once
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,8 +38,7 @@ struct LogCase {
     std::string name;
     Kind kind;
     std::string log;
-    Outcome expected;
-    std::optional<Outcome> on_dos;  // where the DOS build's smaller string storage decides
+    Outcome expected;  // on every build
 };
 
 inline std::string summary(int count) { return "\nNetwork time changes=  " + std::to_string(count) + " \n"; }
@@ -51,6 +49,8 @@ inline std::vector<LogCase> log_cases() {
     const std::string h = header();
     const std::string longest(32766, 'x');
     const std::string marker_line = "1.1.110" + std::string(8000, 'm');
+    const std::string before_20000(20000, 'b');
+    const std::string marker_20000 = "1.1.110" + std::string(20000 - 7, 'm');
     const std::string mixed = scan_model::mixed_log(7, 60000);  // lines across every kind of block boundary
     const std::string missing = "You must be in the directory SYSTEM to find SYS$LOG.ERR\n";
     return {
@@ -96,11 +96,20 @@ inline std::vector<LogCase> log_cases() {
          Kind::file,
          "head\r\n" + longest + "x\r\n1.1.110\r\n",
          {h, error_line("line longer than 32766 bytes (error 5)"), 1}},
+        // The string storage holds 40,000 bytes: the kept line and the line
+        // being read side by side.
+        {"two lines filling the storage",
+         Kind::file,
+         "head\r\n" + before_20000 + "\r\n" + marker_20000 + "\r\n",
+         {h + before_20000 + "\n" + marker_20000 + "\n\n" + summary(1), "", 0}},
+        {"one byte past the storage",
+         Kind::file,
+         "head\r\n" + before_20000 + "\r\n" + marker_20000 + "m\r\n",
+         {h, error_line("line too long for the string storage (error 14)"), 1}},
         {"two long lines",
          Kind::file,
          "head\r\n" + longest + "\r\n" + marker_line + "\r\n",
-         {h + longest + "\n" + marker_line + "\n\n" + summary(1), "", 0},
-         Outcome{h, error_line("line too long for the string storage (error 14)"), 1}},
+         {h, error_line("line too long for the string storage (error 14)"), 1}},
         {"mixed lines", Kind::file, mixed, {h + scan_model::scan_output(mixed, "\n"), "", 0}},
         {"a hole of NULs",
          Kind::file,

@@ -208,14 +208,6 @@ TEST(ReadLine, LongestLine) {
     EXPECT_EQ(read_all(std::string(line_max_length - 1, 'x') + "\n\n").error, error_line_too_long);
 }
 
-TEST(ReadLine, TwoLongestLinesFitTheStorageSideBySide) {
-    static_assert(string_storage_size >= 2 * line_max_length, "the fake holds two lines of the longest length");
-    const std::string a(line_max_length, 'a'), b(line_max_length, 'b');
-    Reading r = read_all(a + "\r\n" + b + "\r\n" + a);
-    EXPECT_EQ(r.error, 0);
-    EXPECT_EQ(r.lines, (std::vector<std::string>{a, b, a}));
-}
-
 TEST(ReadLine, ACharacterDeviceIsReadAByteAtATimeInRawMode) {
     machine::Setup setup;
     setup.log.device = true;

@@ -23,19 +23,23 @@ struct LimitCase {
     int error;
 };
 
-constexpr uint16_t storage = string_storage_size;
-constexpr uint16_t longest = line_max_length;
+// The limits as the manual page states them, the same on every build.
+constexpr uint16_t storage = 40000;
+constexpr uint16_t longest = 32766;
+static_assert(string_storage_size == storage && line_max_length == longest, "the stated limits");
 
 const LimitCase limit_cases[] = {
-    {"the longest line", 0, 0, longest, 0},
-    {"one byte more", 0, 0, longest + 1, error_line_too_long},
-    {"one byte more, in a second run", 0, 30000, longest - 30000 + 1, error_line_too_long},
-    {"the longest line beside the longest kept text", longest, 0, longest, 0},
-    {"storage full one byte before the line's limit", storage - longest + 1, 0, longest, error_out_of_string_space},
-    {"both limits on the same byte: the length", storage - longest, 0, longest + 1, error_line_too_long},
-    {"a long kept text leaves room", 40000, 20000, storage - 60000, 0},
-    {"a long kept text, one byte past the room", 40000, 20000, storage - 60000 + 1, error_out_of_string_space},
-    {"an empty run adds nothing", storage - 10, 10, 0, 0},
+    {"the longest line", 0, 0, 32766, 0},
+    {"one byte more", 0, 0, 32767, error_line_too_long},
+    {"one byte more, in a second run", 0, 30000, 2767, error_line_too_long},
+    {"the longest line beside a kept text that fills the storage with it", 7234, 0, 32766, 0},
+    {"storage full one byte before the line's limit", 7235, 0, 32766, error_out_of_string_space},
+    {"both limits on the same byte: the length", 7234, 0, 32767, error_line_too_long},
+    {"two lines of 20,000 bytes fill the storage", 20000, 0, 20000, 0},
+    {"20,000 and 20,001 bytes: one past the storage", 20000, 0, 20001, error_out_of_string_space},
+    {"a long kept text, the line in two runs up to the storage's end", 30000, 5000, 5000, 0},
+    {"a long kept text, one byte past the storage in a second run", 30000, 5000, 5001, error_out_of_string_space},
+    {"an empty run adds nothing", 39990, 10, 0, 0},
 };
 
 // Every way of reading a line asks this one test: the whole line at once
@@ -76,25 +80,29 @@ Read read_all(const std::string& bytes) {
 // The limits where the reader meets them: beside a kept line, and in a run
 // after a dropped NUL.
 TEST(StringStorage, ALineAtItsLimitsBesideTheKeptLine) {
-    const std::string k(longest, 'k');
+    const std::string k(20000, 'k'), b(20000, 'b');
+    const std::string kept_short = "k";
     const struct {
         const char* what;
-        std::string log;
+        std::string kept;
+        std::string log;  // after the kept line
         std::vector<std::string> lines;
         int error;
     } cases[] = {
-        {"the longest line beside the longest kept line", k + "\r\n" + std::string(longest, 'b') + "\r\n",
-         {k, std::string(longest, 'b')}, 0},
-        {"the longest line in two runs beside it", k + "\r\n" + std::string(20000, 'b') + "\0"s +
-         std::string(longest - 20000, 'b') + "\r\n", {k, std::string(longest, 'b')}, 0},
-        {"one byte more, in a run after a NUL", k + "\r\n" + std::string(30000, 'b') + "\0"s +
-         std::string(longest - 30000 + 1, 'b') + "\r\n", {k}, error_line_too_long},
+        {"the longest line beside a short kept line", kept_short, std::string(32766, 'b') + "\r\n",
+         {kept_short, std::string(32766, 'b')}, 0},
+        {"one byte more, in a run after a NUL", kept_short, std::string(30000, 'b') + "\0"s + std::string(2767, 'b') +
+         "\r\n", {kept_short}, error_line_too_long},
+        {"20,000 bytes beside 20,000: the storage full", k, b + "\r\n", {k, b}, 0},
+        {"the same in two runs around a NUL", k, b.substr(0, 12345) + "\0"s + b.substr(12345) + "\r\n", {k, b}, 0},
+        {"20,001 bytes beside 20,000", k, b + "b\r\n", {k}, error_out_of_string_space},
+        {"one byte past the storage, in a run after a NUL", k, b + "\0"s + "b\r\n", {k}, error_out_of_string_space},
     };
     for (const auto& c : cases) {
-        Read r = read_all(c.log);
+        Read r = read_all(c.kept + "\r\n" + c.log);
         EXPECT_EQ(r.error, c.error) << c.what;
         EXPECT_EQ(r.lines, c.lines) << c.what;
-        if (r.kept_before.size() == 2) EXPECT_EQ(r.kept_before[1], k) << c.what;
+        if (r.kept_before.size() == 2) EXPECT_EQ(r.kept_before[1], c.kept) << c.what;
     }
 }
 
