@@ -30,6 +30,8 @@ uint8_t* data_end;     // behind the last byte read
 uint16_t block_size;   // what a read asks for
 bool device;           // a character device: no Ctrl-Z rule
 bool data_remains;     // cleared for good at the physical end or a Ctrl-Z
+bool cr_line_end_met;  // a line has ended at a CR
+bool line_feed_met;    // an LF was taken into a line
 
 // Copies upwards: also right for a move to a lower address.
 void copy_bytes(uint8_t* to, const uint8_t* from, uint16_t count) {
@@ -111,6 +113,7 @@ NEVER_INLINE Text read_line_across() {
         int16_t byte = next_byte();
         if (byte == no_byte) break;
         if (byte == carriage_return) {
+            cr_line_end_met = true;
             ++next;
             if (next_byte() == line_feed) ++next;
             break;
@@ -122,6 +125,7 @@ NEVER_INLINE Text read_line_across() {
         }
         if (byte == line_feed) {
             // The LF bytes of a run and the byte after them are all data.
+            line_feed_met = true;
             do take_into_line(1);
             while (next_byte() == line_feed);
             byte = next_byte();
@@ -147,6 +151,7 @@ void open_for_input(Text name, uint8_t channel) {
     line = next = data_end = window;
     line_length = 0;
     data_remains = true;
+    cr_line_end_met = line_feed_met = false;
 }
 
 Text read_line(uint8_t channel) {
@@ -157,6 +162,7 @@ Text read_line(uint8_t channel) {
         uint16_t length;
         uint8_t* after = plain_line(next, data_end, length);
         if (after && !line_room_error(kept.length, 0, length)) {
+            cr_line_end_met = true;
             Text text{next, length};
             next = after;
             return text;
@@ -197,6 +203,9 @@ bool at_end(uint8_t channel) {
     check_channel(channel);
     return next_byte() == no_byte;
 }
+
+// pass_lines needs no note: it runs only behind a line that ended at a CR.
+bool lines_end_in_lf_only() { return line_feed_met && !cr_line_end_met; }
 
 Text keep_text(Text text) {
     kept = text;

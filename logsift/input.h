@@ -29,6 +29,10 @@ void pass_lines(uint8_t channel, Text lead);
 // True when no data byte is left in the file.
 bool at_end(uint8_t channel);
 
+// True when the data read so far holds an LF but no line has ended at a CR:
+// a log whose CR LF line ends were turned into LF.
+bool lines_end_in_lf_only();
+
 // text, which must be the line just read, becomes the kept text (the line
 // before the next one); the text kept before is given up. Returns it. It
 // may move while later lines are read: kept_text tells where it lies.

@@ -54,24 +54,40 @@ void end_run(uint8_t exit_code) {
     }
 }
 
-void report_error(uint16_t number, ErrorPlace place) {
-    flush_output();  // what was printed comes before the error line
-    static Line line;
+namespace {
+
+Line error_line;
+
+// "logsift: NAME: WORDS (error N)" on standard error, after what waits for
+// standard output; without NAME when there is none, without the number when
+// it is 0.
+void report(Text name, const char* words, uint16_t number) {
+    flush_output();  // what was printed comes before the line
+    Line& line = error_line;
     line.length = 0;
-    Text name = place == place_output ? literal("standard output") : input_file_name();
     line.put_text("logsift: ");
     if (name.length) {
         line.put_text(name);
         line.put_text(": ");
     }
-    line.put_text(error_words(number));
-    line.put_text(" (error ");
-    line.put_number(number);
-    line.put(')');
+    line.put_text(words);
+    if (number) {
+        line.put_text(" (error ");
+        line.put_number(number);
+        line.put(')');
+    }
     for (uint16_t i = 0; i < line_end_length; ++i) line.put(line_end[i]);
     dos_request(dos_write, 0, standard_error, line.length, line.bytes, line.length);  // nothing is left to tell a failure to
     take_critical_error();
 }
+
+}  // namespace
+
+void report_error(uint16_t number, ErrorPlace place) {
+    report(place == place_output ? literal("standard output") : input_file_name(), error_words(number), number);
+}
+
+void report_about_input(const char* words) { report(input_file_name(), words, 0); }
 
 void end_run_for_error() {
     report_error(error_code(), error_place());

@@ -25,6 +25,10 @@ void start_run();
 // file or standard output, after what waits for standard output.
 void report_error(uint16_t number, ErrorPlace place);
 
+// "logsift: NAME: WORDS" on standard error, NAME being the input file, after
+// what waits for standard output.
+void report_about_input(const char* words);
+
 // The last resort for an error: the error that was raised is reported, and
 // the run ends with exit_failed.
 [[noreturn]] void end_run_for_error();

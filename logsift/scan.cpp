@@ -27,16 +27,23 @@ bool is_time_change(Text line) {
     return texts_equal(prefix(line, marker.length), marker);
 }
 
-// A missing log is told on standard output; a log of fewer than two lines
-// simply has nothing to show; every other error is told on standard error.
+constexpr char no_cr_line_ends[] = "no CR line ends (copied in text mode?)";
+
+// A missing log is told on standard output, and on standard error too when
+// the output goes elsewhere than the screen, where nobody may see it. A log
+// of fewer than two lines simply has nothing to show; every other error is
+// told on standard error. A log whose CR LF line ends became LF reads as
+// one line, which ends the run in one of these ways: the likely cause is
+// told after it.
 void scan_error_trap() {
     uint16_t number = error_code();
     if (number == error_file_not_found) {
         print_text(literal(missing_log), true);
-        end_run(exit_failed);
+        if (output_route() == route_screen) end_run(exit_failed);
     }
-    if (number == error_past_end) end_run(exit_done);
-    end_run_for_error();
+    if (number != error_past_end) report_error(number, error_place());
+    if (lines_end_in_lf_only()) report_about_input(no_cr_line_ends);
+    end_run(number == error_past_end ? exit_done : exit_failed);
 }
 
 }  // namespace

@@ -44,13 +44,15 @@ bool ended_by_sigpipe(int status) { return WIFSIGNALED(status) && WTERMSIG(statu
 struct LogsiftCase {
     const char* name;
     std::optional<std::string> log;  // none: no SYS$LOG.ERR
+    const char* first = "";          // told on standard error ahead of the loss
 };
 
 TEST(LostOutput, LogsiftFailsItsRun) {
     const LogsiftCase cases[] = {
         // Everything fits the buffer: the loss shows at the commit before the exit.
         {"a short log", std::string("head\r\n1.1.110 Network time was changed by SUPERVISOR\r\n")},
-        {"missing log, its message lost", std::nullopt},
+        // The missing log is told on standard error too, before the loss shows.
+        {"missing log, its message lost", std::nullopt, "logsift: SYS$LOG.ERR: file not found (error 53)\n"},
         // The buffer fills mid-run: the write request that flushes it meets the loss.
         {"more output than the buffer holds", faults::many_entries(2000)},
     };
@@ -66,10 +68,10 @@ TEST(LostOutput, LogsiftFailsItsRun) {
             if (s.told) {
                 EXPECT_TRUE(WIFEXITED(child.status));
                 EXPECT_EQ(r.code, 1);
-                EXPECT_EQ(r.err, "logsift: standard output: " + std::string(s.told) + "\n");
+                EXPECT_EQ(r.err, std::string(c.first) + "logsift: standard output: " + std::string(s.told) + "\n");
             } else {
                 EXPECT_TRUE(ended_by_sigpipe(child.status)) << "status " << child.status;
-                EXPECT_EQ(r.err, "");
+                EXPECT_EQ(r.err, c.first);
             }
         }
 }

@@ -83,7 +83,10 @@ inline std::vector<LogCase> log_cases() {
          Kind::file,
          "head\r\n1.1.110 before the end mark\r\n\x1a" "1.1.110 after it\r\n",
          {h + "head\n1.1.110 before the end mark\n\n" + summary(1), "", 0}},
-        {"lf only", Kind::file, "head\n1.1.110 Network time was changed\n", {h, "", 0}},
+        {"lf only",
+         Kind::file,
+         "head\n1.1.110 Network time was changed\n",
+         {h, error_line("no CR line ends (copied in text mode?)"), 0}},
         {"lf inside a line",
          Kind::file,
          "head\r\nwhen\nwho\r\n1.1.110 changed\r\n",
@@ -117,7 +120,7 @@ inline std::vector<LogCase> log_cases() {
          {h + "\n1.1.110 after a hole\n\n" + summary(1), "", 0}},
         {"directory", Kind::directory, "", {h, error_line("access denied (error 75)"), 1}},
         {"unreadable", Kind::unreadable, "head\r\n1.1.110\r\n", {h, error_line("access denied (error 75)"), 1}},
-        {"missing", Kind::missing, "", {h + missing, "", 1}},
+        {"missing", Kind::missing, "", {h + missing, error_line("file not found (error 53)"), 1}},
     };
 }
 

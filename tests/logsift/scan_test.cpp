@@ -87,11 +87,21 @@ TEST(Scan, OnTheScreen) {
     EXPECT_EQ(machine::state().out, "");
 }
 
-TEST(Scan, AMissingLogIsToldOnStandardOutput) {
+// Redirected, the message goes where the user may not look: standard error
+// names the file too. On the screen the message is all.
+TEST(Scan, AMissingLogIsToldOnStandardOutputAndOffTheScreenOnStandardError) {
     machine::Setup setup;
     setup.log.present = false;
     EXPECT_EQ(run_logsift(setup), 1);
     EXPECT_EQ(machine::state().out, header + "You must be in the directory SYSTEM to find SYS$LOG.ERR\r\n");
+    EXPECT_EQ(machine::state().err, "logsift: SYS$LOG.ERR: file not found (error 53)\r\n");
+
+    setup.console_output = true;
+    machine::install(setup);
+    fake::screen().row = 0;
+    EXPECT_EQ(fake::run_main(""), 1);
+    std::string row = fake::screen().line(3);
+    EXPECT_EQ(row.substr(0, row.find_last_not_of(' ') + 1), "You must be in the directory SYSTEM to find SYS$LOG.ERR");
     EXPECT_EQ(machine::state().err, "");
 }
 
@@ -153,7 +163,8 @@ TEST(Scan, LostOutputEndsTheRunWithOneLine) {
         {"the commit finds the disk full", true, sample, -1, dos_disk_full, 0, 1, full, disk_full},
         {"the commit finds it after a log too short to scan", true, "one line\r\n", -1, dos_disk_full, 0, 1, header,
          disk_full},
-        {"the commit finds it after a missing log", false, "", -1, dos_disk_full, 0, 1, missing, disk_full},
+        {"the commit finds it after a missing log", false, "", -1, dos_disk_full, 0, 1, missing,
+         "logsift: SYS$LOG.ERR: file not found (error 53)\r\n" + disk_full},
         {"the commit meets a write fault", true, sample, -1, 0, critical_error_struck | critical_write_fault, 1, full,
          "logsift: standard output: write fault (error 25)\r\n"},
         // DOS before 3.3 knows no commit; a device has nothing to commit.
@@ -198,12 +209,46 @@ TEST(Scan, StandardOutputIsCommittedBeforeTheExit) {
 }
 
 TEST(Scan, TooFewLinesEndQuietly) {
-    for (const char* log : {"", "\x1a" "1.1.110\r\n1.1.110\r\n", "one line\r\n", "a\n1.1.110\n"}) {
+    for (const char* log : {"", "\x1a" "1.1.110\r\n1.1.110\r\n", "one line\r\n", "one line, no end"}) {
         machine::Setup setup;
         setup.log.bytes = log;
         EXPECT_EQ(run_logsift(setup), 0) << log;
         EXPECT_EQ(machine::state().out, header) << log;
         EXPECT_EQ(machine::state().err, "") << log;
+    }
+}
+
+// A log whose CR LF line ends became LF reads as one line: however that
+// ends the run, standard error tells the likely cause after it. A log with
+// a line that ends at a CR, or with no LF at all, is not such a log.
+TEST(Scan, ALogWithoutCrLineEndsIsToldOnStandardError) {
+    const std::string no_cr = "logsift: SYS$LOG.ERR: no CR line ends (copied in text mode?)\r\n";
+    const std::string lf_lines = "3-14-95 9:00:00 am:    SERVER-3.12-1\n1.1.110 Network time was changed\n";
+    std::string long_lf_log;
+    while (long_lf_log.size() <= 32766) long_lf_log += lf_lines;
+    const struct {
+        const char* what;
+        std::string log;
+        int code;
+        std::string out, err;
+    } cases[] = {
+        {"LF line ends", lf_lines, 0, header, no_cr},
+        {"a CR after an LF is data, not a line end", "a\n\rb\n1.1.110\n", 0, header, no_cr},
+        {"LF line ends past the longest line", long_lf_log, 1, header,
+         "logsift: SYS$LOG.ERR: line longer than 32766 bytes (error 5)\r\n" + no_cr},
+        {"LF line ends up to a Ctrl-Z", "a\nb\n\x1a" "c\r\nd\r\n", 0, header, no_cr},
+        {"an LF inside a line that ends at a CR", "a\nb\r1.1.110\n", 0,
+         header + "a\r\nb\r\n1.1.110\r\n\r\n\r\n\r\nNetwork time changes=  1 \r\n", ""},
+        {"LF line ends after one CR line end", "head\r\na\nb\n", 0, header + "\r\nNetwork time changes=  0 \r\n", ""},
+        {"no LF and no CR", "one line, no end", 0, header, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        machine::Setup setup;
+        setup.log.bytes = c.log;
+        EXPECT_EQ(run_logsift(setup), c.code);
+        EXPECT_EQ(machine::state().out, c.out);
+        EXPECT_EQ(machine::state().err, c.err);
     }
 }
 
