@@ -8,6 +8,7 @@
 #include "dos_codes.h"
 #include "personality.h"
 #include "terminal.h"
+#include "workstation.h"
 
 namespace {
 
@@ -55,7 +56,9 @@ bool console_int21(const DosRequest& in, DosReply& out) {
         if (in.al == break_state_get) out.dx = make_word(high_byte(in.dx), break_checking);
         return true;
     case dos_exit: {
-        std::exit(finish_standard_output(in.al));  // the exit gives the terminal back
+        int code = finish_standard_output(in.al);
+        workstation_finish();
+        std::exit(code);  // the exit gives the terminal back
     }
     }
     return false;

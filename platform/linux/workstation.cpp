@@ -7,10 +7,13 @@
 #include <ctime>
 #include <string>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include "dos_codes.h"
 #include "host/buffers.h"
 #include "netsim.h"
+#include "personality.h"
+#include "terminal.h"
 #include "workstation_file.h"
 
 namespace {
@@ -18,6 +21,7 @@ namespace {
 Workstation ws;
 bool have_file;
 std::string file_name;
+bool shell_asked_without_file;
 
 void host_clock(PcClock& now) {
     timeval tv;
@@ -93,6 +97,15 @@ void workstation_start() {
     }
 }
 
+void workstation_finish() {
+    if (!shell_asked_without_file) return;
+    std::string line = program_name && *program_name ? std::string(program_name) + ": " : "";
+    line += "no NetWare shell on Linux: set NETSIM to a workstation file to simulate one (see clockpush(1))\n";
+    before_standard_error();
+    TerminalWrite whole(STDERR_FILENO);
+    if (::write(STDERR_FILENO, line.data(), line.size()) < 0) {}  // nothing is left to tell a failure to
+}
+
 bool workstation_int21(const DosRequest& in, DosReply& out) {
     bool changed = false;
     switch (in.ah) {
@@ -100,6 +113,7 @@ bool workstation_int21(const DosRequest& in, DosReply& out) {
         if (!netsim_answer(ws, host, in, out, changed)) answer_as_the_pc(in, out);
         return true;
     case shell_packet_request: case shell_server_clock: case shell_connection:
+        if (!have_file) shell_asked_without_file = true;
         if (ws.shell_loaded && shell_transaction(in, out)) return true;
         out.ax = make_word(high_byte(out.ax), 0);  // as DOS answers a function nobody handles
         return true;

@@ -10,6 +10,11 @@
 // workstation_error_exit (workstation_file.h).
 void workstation_start();
 
+// At the exit, after standard output: when NETSIM is unset and the program
+// asked for the shell, which then could not answer, one line on standard
+// error says how to have one simulated.
+void workstation_finish();
+
 // Answers DOS date, time and version (2Ah, 2Ch, 30h) and the shell's
 // services (E3h, E7h, F0h) as the workstation does; false for any other
 // function.

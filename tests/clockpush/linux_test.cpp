@@ -92,12 +92,37 @@ TEST(Workstation, MissingFileStopsTheRun) {
     EXPECT_NE(r.err.find("none.netsim"), std::string::npos) << r.err;
 }
 
-TEST(Workstation, NoFileMeansNoShell) {
-    support::RunOptions options;
-    options.unset = {"NETSIM"};
-    support::RunResult r = support::run(clockpush, {}, options);
-    EXPECT_EQ(r.out, banner + no_shell);
-    EXPECT_EQ(r.code, 2);
+// With NETSIM unset nothing can answer for the shell: standard output as a
+// PC without one shows it, and one line on standard error says what to do.
+// A workstation file without a shell is the user's choice: nothing is said.
+TEST(Workstation, NoFileMeansNoShellAndSaysHowToSimulateOne) {
+    const std::string hint =
+        "clockpush: no NetWare shell on Linux: set NETSIM to a workstation file to simulate one (see clockpush(1))\n";
+    std::string dir = support::make_temp_dir();
+    support::write_file(dir + "/no-shell.netsim", "shell = absent\n");
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        bool netsim_set;
+        std::string out, err;
+        int code;
+    } cases[] = {
+        {"no option", {}, false, banner + no_shell, hint, 2},
+        {"invisible", {"/i"}, false, "", hint, 2},
+        {"a usage error asks for no shell", {"/x"}, false, usage, "", 4},
+        {"a file without a shell", {}, true, banner + no_shell, "", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        support::RunOptions options;
+        if (c.netsim_set) options.env = {{"NETSIM", dir + "/no-shell.netsim"}};
+        else options.unset = {"NETSIM"};
+        support::RunResult r = support::run(clockpush, c.args, options);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.code, c.code);
+    }
+    remove_dir(dir);
 }
 
 // The examples, whose server clocks run with the PC's: after the set the
