@@ -24,6 +24,9 @@ max_len() {
   esac
 }
 
+set -- $targets
+echo "fuzz: building $# targets with clang in $build, then the kept regression inputs, then" \
+  "$*: each for ${seconds} s, side by side (about ${seconds} s in all; logs in $build/TARGET.log)"
 CXX=${FUZZ_CXX:-clang++} cmake -S "$here" -B "$build" -G Ninja >/dev/null
 cmake --build "$build"
 

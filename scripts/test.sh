@@ -23,7 +23,10 @@ cmake --build "$build" -j "$jobs"
 
 # A sanitizer report ends a program with a code that none of the programs
 # has, so that no test can take it for an outcome.
-echo "== the tests again under AddressSanitizer and UndefinedBehaviorSanitizer"
+# It leaves out the package tests (the packages are made of the plain build)
+# and the benchmark's small run (a sanitized logsift holds more memory than
+# the benchmark allows).
+echo "== the tests again under AddressSanitizer and UndefinedBehaviorSanitizer, but for the package tests and the benchmark"
 cmake -S "$top" -B "$sanitized" "${options[@]}" -DSANITIZE=address,undefined
 cmake --build "$sanitized" -j "$jobs"
 (cd "$sanitized" &&
@@ -31,5 +34,5 @@ cmake --build "$sanitized" -j "$jobs"
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=86 \
   ctest --output-on-failure --no-tests=error -j "$jobs")
 
-echo "== fuzz targets"
+echo "== fuzz targets, ${FUZZ_SECONDS:-30} s each, side by side"
 FUZZ_BUILD_DIR=${FUZZ_BUILD_DIR:-$build-fuzz} bash "$top/fuzz/run.sh" "${FUZZ_SECONDS:-30}"

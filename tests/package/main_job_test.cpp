@@ -1,6 +1,7 @@
 // The main-job command beside the test command's build: it builds in a
 // folder of its own, leaves the test build's configuration and the tracked
-// examples as they were, and still shows the job done.
+// examples as they were, and still shows the job done. The fuzz phase of the
+// test command says what it runs as it starts.
 #include <gtest/gtest.h>
 
 #include "packages.h"
@@ -29,6 +30,20 @@ TEST(MainJob, RunsOnACopyAndLeavesTheTestBuildAlone) {
     for (size_t i = 0; i < examples_before.size(); ++i)
         EXPECT_EQ(support::read_file(std::string(EXAMPLES_DIR) + "/" + examples_before[i]), texts_before[i])
             << examples_before[i];
+}
+
+// Its build and its runs take a while in silence: the first line says which
+// targets run, for how long, and where their logs go. A compiler that fails
+// at once ends the script right after that line.
+TEST(FuzzCommand, SaysWhatItRunsAndForHowLongAsItStarts) {
+    const std::string build = support::make_temp_dir() + "/fuzz";
+    support::RunOptions options;
+    options.env = {{"FUZZ_CXX", "false"}, {"FUZZ_BUILD_DIR", build}, {"FUZZ_TARGETS", "scan netsim_file"}};
+    support::RunResult r = support::run("bash", {std::string(SOURCE_DIR) + "/fuzz/run.sh", "7"}, options);
+    EXPECT_NE(r.code, 0);
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1),
+              "fuzz: building 2 targets with clang in " + build + ", then the kept regression inputs, then scan "
+              "netsim_file: each for 7 s, side by side (about 7 s in all; logs in " + build + "/TARGET.log)\n");
 }
 
 }  // namespace
