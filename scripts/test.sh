@@ -34,5 +34,5 @@ cmake --build "$sanitized" -j "$jobs"
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=86 \
   ctest --output-on-failure --no-tests=error -j "$jobs")
 
-echo "== fuzz targets, ${FUZZ_SECONDS:-30} s each, side by side"
+echo "== fuzz targets"
 FUZZ_BUILD_DIR=${FUZZ_BUILD_DIR:-$build-fuzz} bash "$top/fuzz/run.sh" "${FUZZ_SECONDS:-30}"
