@@ -85,6 +85,8 @@ configure_file(${pkg_sources}/changelog.in ${pkg_out}/changelog @ONLY)
 gzipped(${pkg_out}/changelog ${pkg_out}/changelog.gz debian_changelog)
 install(FILES ${pkg_out}/copyright ${pkg_out}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT linux)
+install(FILES ${pkg_sources}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+  RENAME ${PROJECT_NAME} COMPONENT linux)
 
 # --- The DOS zip's files, only by the package (EXCLUDE_FROM_ALL).
 

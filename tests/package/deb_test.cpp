@@ -57,6 +57,7 @@ TEST(Deb, HoldsTheProgramsTheirManualPagesAndTheDocuments) {
         {"./usr/share/man/man1/logsift.1.gz", "-rw-r--r--"},
         {"./usr/share/doc/netclock/copyright", "-rw-r--r--"},
         {"./usr/share/doc/netclock/changelog.gz", "-rw-r--r--"},
+        {"./usr/share/lintian/overrides/netclock", "-rw-r--r--"},
     };
     std::map<std::string, std::string> found;
     for (const auto& [path, listed] : contents()) {
@@ -132,7 +133,9 @@ TEST(Deb, ManualPagesRenderWithoutAWarning) {
     }
 }
 
-TEST(Deb, LintianFindsNoError) {
+// No error, and none of the tags of a program built without Debian's
+// hardening or with the compiler's notes left in.
+TEST(Deb, LintianFindsNoErrorAndTheProgramsHardened) {
     if (support::run("/bin/sh", {"-c", "command -v lintian"}).code != 0) {
         if (support::in_ci()) FAIL() << "lintian is missing";
         GTEST_SKIP() << "lintian is not installed";
@@ -142,9 +145,14 @@ TEST(Deb, LintianFindsNoError) {
     support::RunOptions options;
     options.env = {{"TMPDIR", support::make_temp_dir()}};
     options.timeout_seconds = 240;
-    support::RunResult r = support::run("lintian", {"--fail-on", "error", deb}, options);
+    support::RunResult r = support::run("lintian", {"--fail-on", "error", "-I", "--pedantic", deb}, options);
     EXPECT_EQ(r.code, 0) << packages::said(r);
-    for (const std::string& line : packages::lines(r.out)) EXPECT_NE(line.rfind("E: ", 0), 0u) << line;
+    for (const std::string& line : packages::lines(r.out)) {
+        EXPECT_NE(line.rfind("E: ", 0), 0u) << line;
+        for (const char* tag : {"hardening-no-bindnow", "hardening-no-relro", "hardening-no-fortify-functions",
+                                "binary-has-unneeded-section"})
+            EXPECT_EQ(line.find(std::string(": ") + tag + " "), std::string::npos) << line;
+    }
 }
 
 TEST(Install, InstallsWhatTheDebHolds) {
