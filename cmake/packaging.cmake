@@ -56,8 +56,8 @@ function(gzipped in out target)
 endfunction()
 
 # --- The install: the Linux programs, their manual pages, the documents the
-# Debian package needs (copyright, changelog). `cmake --install` and the
-# .deb install exactly this.
+# Debian package needs (copyright, changelog) and the examples. `cmake
+# --install` and the .deb install exactly this.
 
 install(TARGETS clockpush logsift RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT linux)
 
@@ -87,6 +87,13 @@ install(FILES ${pkg_out}/copyright ${pkg_out}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT linux)
 install(FILES ${pkg_sources}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
   RENAME ${PROJECT_NAME} COMPONENT linux)
+
+# The examples, for a user to try the programs on. A run writes to the
+# workstation file it is given, so the manual pages have them copied first.
+set(examples ${PROJECT_SOURCE_DIR}/examples)
+install(FILES ${examples}/workstation.netsim ${examples}/server-ahead.netsim ${examples}/logsift.netsim
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT linux)
+install(FILES ${examples}/SYSTEM/SYS$LOG.ERR DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/SYSTEM COMPONENT linux)
 
 # --- The DOS zip's files, only by the package (EXCLUDE_FROM_ALL).
 
