@@ -16,6 +16,10 @@ include(GNUInstallDirs)
 
 set(PACKAGE_MAINTAINER "the clockpush and logsift developers <netclock@example.org>"
   CACHE STRING "The Debian package's maintainer and the changelog's author")
+set(PACKAGE_HOME "https://netclock.example.org/"
+  CACHE STRING "Where the project's releases are published (the .LSM's primary and original site)")
+set(PACKAGE_MIRROR "https://mirror.example.org/netclock/"
+  CACHE STRING "A second place that carries the releases (the .LSM's alternate site)")
 
 find_program(GZIP gzip REQUIRED)
 find_program(DPKG dpkg)
@@ -23,8 +27,29 @@ find_program(DPKG dpkg)
 set(pkg_sources ${PROJECT_SOURCE_DIR}/packaging)
 set(pkg_out ${PROJECT_BINARY_DIR}/packaging)
 
-# The day the package is made (SOURCE_DATE_EPOCH, when set, decides it).
-string(TIMESTAMP PACKAGE_DATE "%Y-%m-%d" UTC)
+# The release's day, as YYYY-MM-DD: the date of the changelog's latest
+# entry, so that every build of a release names the same day.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${pkg_sources}/changelog.in)
+file(STRINGS ${pkg_sources}/changelog.in release_trailers REGEX "^ -- ")
+list(GET release_trailers 0 release_trailer)
+if(NOT release_trailer MATCHES ",  ?([0-9]+) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+  message(FATAL_ERROR "packaging/changelog.in: no date in its latest entry's last line: ${release_trailer}")
+endif()
+set(release_day ${CMAKE_MATCH_1})
+set(release_year ${CMAKE_MATCH_3})
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND months ${CMAKE_MATCH_2} release_month)
+if(release_month LESS 0)
+  message(FATAL_ERROR "packaging/changelog.in: no month ${CMAKE_MATCH_2}")
+endif()
+math(EXPR release_month "${release_month} + 1")
+math(EXPR release_day "${release_day}")
+foreach(part release_day release_month)
+  if(${part} LESS 10)
+    set(${part} 0${${part}})
+  endif()
+endforeach()
+set(RELEASE_DATE ${release_year}-${release_month}-${release_day})
 
 # dos_text(IN OUT [TEMPLATE]): a text for DOS, with CR LF line ends; a
 # template has its @VARIABLES@ replaced. A change to IN configures again.
@@ -103,10 +128,20 @@ if(BUILD_DOS)
   dos_text(${pkg_sources}/README.TXT.in ${dos_tree}/README.TXT TEMPLATE)
   dos_text(${pkg_sources}/NETCLOCK.LSM.in ${dos_tree}/NETCLOCK.LSM TEMPLATE)
   dos_text(${PROJECT_SOURCE_DIR}/LICENSE ${dos_tree}/LICENSE.TXT)
-  # The examples under 8.3 names; the log is a server's own file and goes
-  # in byte for byte.
-  dos_text(${PROJECT_SOURCE_DIR}/examples/workstation.netsim ${dos_tree}/WORKSTN.NET)
-  dos_text(${PROJECT_SOURCE_DIR}/examples/server-ahead.netsim ${dos_tree}/SRVAHEAD.NET)
+  # The examples under 8.3 names. A workstation file takes its keys from
+  # the Linux example and its comments from a template of its own, which
+  # tells NETSIM.COM's way (load, /D, /U; the file never changes). The log
+  # is a server's own file and goes in byte for byte.
+  foreach(example workstation:WORKSTN server-ahead:SRVAHEAD)
+    string(REPLACE ":" ";" example ${example})
+    list(GET example 0 linux_name)
+    list(GET example 1 dos_name)
+    set(linux_file ${PROJECT_SOURCE_DIR}/examples/${linux_name}.netsim)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${linux_file})
+    file(STRINGS ${linux_file} key_lines REGEX "^[ \t]*[^# \t]")
+    list(JOIN key_lines "\n" EXAMPLE_KEYS)
+    dos_text(${pkg_sources}/${dos_name}.NET.in ${dos_tree}/${dos_name}.NET TEMPLATE)
+  endforeach()
   configure_file(${PROJECT_SOURCE_DIR}/examples/SYSTEM/SYS$LOG.ERR ${dos_tree}/SYS$LOG.ERR COPYONLY)
 
   set(dos_install COMPONENT dos EXCLUDE_FROM_ALL)
