@@ -1,13 +1,16 @@
 # What a user gets: the install of the Linux programs with their manual
 # pages, and two packages made by CPack (`cmake --build build --target
 # package`): a .deb of that same install, and a zip for DOS with the .COM
-# files, a README.TXT, an .LSM and the examples, laid out as DOS packages
-# are (APPINFO\, BIN\, DOC\NETCLOCK\), 8.3 upper-case names and CR LF texts.
+# files, a README.TXT, an .LSM, the examples and the source, laid out as DOS
+# packages are (APPINFO\, BIN\, DOC\NETCLOCK\, SOURCE\NETCLOCK\), 8.3
+# upper-case names and CR LF texts.
 #
 # The two packages come from one CPack run through components: "linux" is
 # the ordinary install, "dos" is left out of it (EXCLUDE_FROM_ALL), and
 # cpack_generators.cmake, read by CPack once for each generator, has the
 # .deb made of the whole install and the zip of the "dos" component alone.
+# The zip carries the source as DOS packages carry theirs, a zip of the tree
+# in SOURCE\NETCLOCK\SOURCES.ZIP.
 #
 # The version is the project's (project(... VERSION)); it reaches the
 # packages, the manual pages, README.TXT and the .LSM from here.
@@ -120,6 +123,55 @@ install(FILES ${examples}/workstation.netsim ${examples}/server-ahead.netsim ${e
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT linux)
 install(FILES ${examples}/SYSTEM/SYS$LOG.ERR DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/SYSTEM COMPONENT linux)
 
+# --- The source as a release carries it: every file of the tree but git's
+# own and the build folders. The zip's SOURCES.ZIP and the tarball hold
+# these files.
+
+set(source_ignore "/\\.git$" "/\\.git/" "/build/" "/build-[^/]*/" "/_CPack_Packages/")
+# A build folder of another name inside the tree stays out too.
+string(FIND "${PROJECT_BINARY_DIR}/" "${PROJECT_SOURCE_DIR}/" binary_in_source)
+if(binary_in_source EQUAL 0 AND NOT PROJECT_BINARY_DIR STREQUAL PROJECT_SOURCE_DIR)
+  string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" binary_pattern "${PROJECT_BINARY_DIR}")
+  list(APPEND source_ignore "^${binary_pattern}/")
+endif()
+
+# source_files(OUT): the tree's files, relative to its top, sorted. Build
+# folders are left out before their files are looked at, so that a tree
+# full of builds is quick to list.
+function(source_files out)
+  set(kept "")
+  file(GLOB entries LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/*)
+  foreach(entry IN LISTS entries)
+    set(files ${entry})
+    if(IS_DIRECTORY ${entry})
+      set(files "")
+      foreach(pattern IN LISTS source_ignore)
+        if("${entry}/" MATCHES "${pattern}")
+          set(entry "")
+          break()
+        endif()
+      endforeach()
+      if(entry)
+        file(GLOB_RECURSE files CONFIGURE_DEPENDS LIST_DIRECTORIES false ${entry}/*)
+      endif()
+    endif()
+    foreach(file IN LISTS files)
+      foreach(pattern IN LISTS source_ignore)
+        if(file MATCHES "${pattern}")
+          set(file "")
+          break()
+        endif()
+      endforeach()
+      if(file)
+        file(RELATIVE_PATH file ${PROJECT_SOURCE_DIR} ${file})
+        list(APPEND kept ${file})
+      endif()
+    endforeach()
+  endforeach()
+  list(SORT kept)
+  set(${out} ${kept} PARENT_SCOPE)
+endfunction()
+
 # --- The DOS zip's files, only by the package (EXCLUDE_FROM_ALL).
 
 set(DOS_ZIP_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-dos)
@@ -144,6 +196,20 @@ if(BUILD_DOS)
   endforeach()
   configure_file(${PROJECT_SOURCE_DIR}/examples/SYSTEM/SYS$LOG.ERR ${dos_tree}/SYS$LOG.ERR COPYONLY)
 
+  # The source, as DOS packages carry theirs: a zip of the tree, every file
+  # dated the release's day (a zip holds local times: UTC's) rather than the
+  # day it was checked out.
+  source_files(dos_sources)
+  add_custom_command(OUTPUT ${dos_tree}/SOURCES.ZIP
+    COMMAND ${CMAKE_COMMAND} -E env TZ=UTC
+            ${CMAKE_COMMAND} -E tar cf ${dos_tree}/SOURCES.ZIP --format=zip
+            "--mtime=${RELEASE_DATE} 00:00:00 UTC" -- ${dos_sources}
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+    DEPENDS ${dos_sources}
+    COMMENT "Zipping the source into SOURCES.ZIP"
+    VERBATIM)
+  add_custom_target(dos_source_zip ALL DEPENDS ${dos_tree}/SOURCES.ZIP)
+
   set(dos_install COMPONENT dos EXCLUDE_FROM_ALL)
   foreach(program CLOCKPSH LOGSIFT NETSIM)
     install(FILES ${PROJECT_BINARY_DIR}/dos/${program}.COM DESTINATION BIN ${dos_install})
@@ -153,6 +219,7 @@ if(BUILD_DOS)
   install(FILES ${dos_tree}/WORKSTN.NET ${dos_tree}/SRVAHEAD.NET
     DESTINATION DOC/NETCLOCK/EXAMPLES ${dos_install})
   install(FILES ${dos_tree}/SYS$LOG.ERR DESTINATION DOC/NETCLOCK/EXAMPLES/SYSTEM ${dos_install})
+  install(FILES ${dos_tree}/SOURCES.ZIP DESTINATION SOURCE/NETCLOCK ${dos_install})
 endif()
 
 # --- CPack.
@@ -193,17 +260,15 @@ set(CPACK_DEBIAN_FILE_NAME ${DEB_FILE_NAME})
 set(CPACK_ARCHIVE_DOS_FILE_NAME ${DOS_ZIP_NAME})
 
 # `cmake --build build --target package_source`: the source tree as a
-# tarball, which README.TXT names.
+# tarball, of the same files as the DOS zip's SOURCES.ZIP.
 set(SOURCE_PACKAGE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-src)
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME ${SOURCE_PACKAGE_NAME})
-set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git$" "/\\\\.git/" "/build/" "/build-[^/]*/" "/_CPack_Packages/")
-# A build folder of another name inside the tree stays out too.
-string(FIND "${PROJECT_BINARY_DIR}/" "${PROJECT_SOURCE_DIR}/" binary_in_source)
-if(binary_in_source EQUAL 0 AND NOT PROJECT_BINARY_DIR STREQUAL PROJECT_SOURCE_DIR)
-  # Escaped twice: CPack reads the pattern back from the file it writes.
-  string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\\\\\1" binary_pattern "${PROJECT_BINARY_DIR}")
-  list(APPEND CPACK_SOURCE_IGNORE_FILES "^${binary_pattern}/")
-endif()
+# Escaped twice: CPack reads the patterns back from the file it writes.
+set(CPACK_SOURCE_IGNORE_FILES "")
+foreach(pattern IN LISTS source_ignore)
+  string(REPLACE "\\" "\\\\" pattern "${pattern}")
+  list(APPEND CPACK_SOURCE_IGNORE_FILES "${pattern}")
+endforeach()
 
 include(CPack)

@@ -55,6 +55,7 @@ TEST(DosZip, HoldsThePackageIn83UpperCaseNames) {
     }
     std::vector<std::string> expected = texts;
     for (const char* program : {"CLOCKPSH", "LOGSIFT", "NETSIM"}) expected.push_back(std::string("BIN/") + program + ".COM");
+    expected.push_back("SOURCE/NETCLOCK/SOURCES.ZIP");
     std::sort(expected.begin(), expected.end());
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, expected);
@@ -181,6 +182,34 @@ TEST(DosZip, HoldsTheBuildsProgramsAndTheRepositorysExamples) {
     const std::string examples = EXAMPLES_DIR;
     EXPECT_EQ(support::read_file(dir + "/DOC/NETCLOCK/EXAMPLES/SYSTEM/SYS$LOG.ERR"),
               support::read_file(examples + "/SYSTEM/SYS$LOG.ERR"));
+}
+
+// SOURCE\NETCLOCK\SOURCES.ZIP: the tree's files as they are, the same that the
+// source tarball holds, and no build or git's own file.
+TEST(DosZip, SourcesZipHoldsTheTreeAsTheTarballDoes) {
+    std::string dir = unpacked(support::make_temp_dir());
+    std::string sources = support::make_temp_dir();
+    support::RunResult r = support::run("unzip", {"-q", dir + "/SOURCE/NETCLOCK/SOURCES.ZIP", "-d", sources});
+    ASSERT_EQ(r.code, 0) << packages::said(r);
+    std::vector<std::string> files = packages::files_under(sources);
+
+    std::string tree = support::make_temp_dir();
+    r = support::run("tar", {"-xzf", SOURCE_TARBALL, "-C", tree});
+    ASSERT_EQ(r.code, 0) << packages::said(r);
+    EXPECT_EQ(files, packages::files_under(tree + "/" + SOURCE_TOP));
+
+    for (const char* file : {"CMakeLists.txt", "LICENSE", "packaging/README.TXT.in", "examples/SYSTEM/SYS$LOG.ERR"})
+        EXPECT_NE(std::find(files.begin(), files.end(), file), files.end()) << file;
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        std::istringstream parts(file);
+        for (std::string part; std::getline(parts, part, '/');) {
+            EXPECT_NE(part, ".git");
+            EXPECT_NE(part, "build");
+            EXPECT_NE(part.rfind("build-", 0), 0u);
+        }
+        EXPECT_TRUE(support::read_file(sources + "/" + file) == support::read_file(std::string(SOURCE_DIR) + "/" + file));
+    }
 }
 
 // The package unpacked is drive C: of one DOSBox start, as README.TXT has
