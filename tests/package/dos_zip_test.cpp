@@ -212,6 +212,24 @@ TEST(DosZip, SourcesZipHoldsTheTreeAsTheTarballDoes) {
     }
 }
 
+// DOSBox's MOUNT as README.TXT shows it at the Z: prompt, for a host whose
+// folders are Unix paths and for a Windows host.
+TEST(DosZip, ReadmeMountsThePackageOnAUnixAndAWindowsHost) {
+    std::string dir = unpacked(support::make_temp_dir());
+    static const std::regex mount(R"(^\s+Z:\\>MOUNT C (.+)$)");
+    bool unix_host = false, windows_host = false;
+    std::smatch m;
+    for (const std::string& line : packages::lines(support::crlf_to_lf(support::read_file(dir + "/DOC/NETCLOCK/README.TXT"))))
+        if (std::regex_match(line, m, mount)) {
+            std::string folder = m[1];
+            if (std::regex_match(folder, std::regex(R"((~|)/\S+)"))) unix_host = true;
+            else if (std::regex_match(folder, std::regex(R"([A-Z]:\\\S*)"))) windows_host = true;
+            else ADD_FAILURE() << "a folder of neither host: " << line;
+        }
+    EXPECT_TRUE(unix_host);
+    EXPECT_TRUE(windows_host);
+}
+
 // The package unpacked is drive C: of one DOSBox start, as README.TXT has
 // the user mount it.
 class DosZipInDosbox : public support::DosTest {
