@@ -264,7 +264,7 @@ set(CPACK_ARCHIVE_DOS_FILE_NAME ${DOS_ZIP_NAME})
 set(SOURCE_PACKAGE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-src)
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME ${SOURCE_PACKAGE_NAME})
-# Escaped twice: CPack reads the patterns back from the file it writes.
+# Escaped once more: CPack reads the patterns back from the file it writes.
 set(CPACK_SOURCE_IGNORE_FILES "")
 foreach(pattern IN LISTS source_ignore)
   string(REPLACE "\\" "\\\\" pattern "${pattern}")

@@ -43,8 +43,8 @@ function(add_program name com_name)
   target_include_directories(${name} PRIVATE ${here}
     ${PROJECT_SOURCE_DIR}/platform ${PROJECT_SOURCE_DIR}/platform/linux)
   target_link_libraries(${name} PRIVATE platform_linux_entry ${P_LINUX_LIBS})
-  # The compiler's and the C library's version notes are of no use in the
-  # program, and Debian's packages leave them out.
+  # The .comment section holds only the compilers' names and versions, of
+  # no use in a program; Debian's packages leave it out.
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment $<TARGET_FILE:${name}>)
 
