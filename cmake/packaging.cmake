@@ -1,13 +1,16 @@
 # What a user gets: the install of the Linux programs with their manual
 # pages, and two packages made by CPack (`cmake --build build --target
 # package`): a .deb of that same install, and a zip for DOS with the .COM
-# files, a README.TXT, an .LSM and the examples, laid out as DOS packages
-# are (APPINFO\, BIN\, DOC\NETCLOCK\), 8.3 upper-case names and CR LF texts.
+# files, a README.TXT, an .LSM, the examples and the source, laid out as DOS
+# packages are (APPINFO\, BIN\, DOC\NETCLOCK\, SOURCE\NETCLOCK\), 8.3
+# upper-case names and CR LF texts.
 #
 # The two packages come from one CPack run through components: "linux" is
 # the ordinary install, "dos" is left out of it (EXCLUDE_FROM_ALL), and
 # cpack_generators.cmake, read by CPack once for each generator, has the
 # .deb made of the whole install and the zip of the "dos" component alone.
+# The zip carries the source as DOS packages carry theirs, a zip of the tree
+# in SOURCE\NETCLOCK\SOURCES.ZIP.
 #
 # The version is the project's (project(... VERSION)); it reaches the
 # packages, the manual pages, README.TXT and the .LSM from here.
@@ -16,6 +19,10 @@ include(GNUInstallDirs)
 
 set(PACKAGE_MAINTAINER "the clockpush and logsift developers <netclock@example.org>"
   CACHE STRING "The Debian package's maintainer and the changelog's author")
+set(PACKAGE_HOME "https://netclock.example.org/"
+  CACHE STRING "Where the project's releases are published (the .LSM's primary and original site)")
+set(PACKAGE_MIRROR "https://mirror.example.org/netclock/"
+  CACHE STRING "A second place that carries the releases (the .LSM's alternate site)")
 
 find_program(GZIP gzip REQUIRED)
 find_program(DPKG dpkg)
@@ -23,8 +30,29 @@ find_program(DPKG dpkg)
 set(pkg_sources ${PROJECT_SOURCE_DIR}/packaging)
 set(pkg_out ${PROJECT_BINARY_DIR}/packaging)
 
-# The day the package is made (SOURCE_DATE_EPOCH, when set, decides it).
-string(TIMESTAMP PACKAGE_DATE "%Y-%m-%d" UTC)
+# The release's day, as YYYY-MM-DD: the date of the changelog's latest
+# entry, so that every build of a release names the same day.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${pkg_sources}/changelog.in)
+file(STRINGS ${pkg_sources}/changelog.in release_trailers REGEX "^ -- ")
+list(GET release_trailers 0 release_trailer)
+if(NOT release_trailer MATCHES ",  ?([0-9]+) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+  message(FATAL_ERROR "packaging/changelog.in: no date in its latest entry's last line: ${release_trailer}")
+endif()
+set(release_day ${CMAKE_MATCH_1})
+set(release_year ${CMAKE_MATCH_3})
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND months ${CMAKE_MATCH_2} release_month)
+if(release_month LESS 0)
+  message(FATAL_ERROR "packaging/changelog.in: no month ${CMAKE_MATCH_2}")
+endif()
+math(EXPR release_month "${release_month} + 1")
+math(EXPR release_day "${release_day}")
+foreach(part release_day release_month)
+  if(${part} LESS 10)
+    set(${part} 0${${part}})
+  endif()
+endforeach()
+set(RELEASE_DATE ${release_year}-${release_month}-${release_day})
 
 # dos_text(IN OUT [TEMPLATE]): a text for DOS, with CR LF line ends; a
 # template has its @VARIABLES@ replaced. A change to IN configures again.
@@ -56,8 +84,8 @@ function(gzipped in out target)
 endfunction()
 
 # --- The install: the Linux programs, their manual pages, the documents the
-# Debian package needs (copyright, changelog). `cmake --install` and the
-# .deb install exactly this.
+# Debian package needs (copyright, changelog) and the examples. `cmake
+# --install` and the .deb install exactly this.
 
 install(TARGETS clockpush logsift RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT linux)
 
@@ -85,6 +113,64 @@ configure_file(${pkg_sources}/changelog.in ${pkg_out}/changelog @ONLY)
 gzipped(${pkg_out}/changelog ${pkg_out}/changelog.gz debian_changelog)
 install(FILES ${pkg_out}/copyright ${pkg_out}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT linux)
+install(FILES ${pkg_sources}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+  RENAME ${PROJECT_NAME} COMPONENT linux)
+
+# The examples, for a user to try the programs on. A run writes to the
+# workstation file it is given, so the manual pages have them copied first.
+set(examples ${PROJECT_SOURCE_DIR}/examples)
+install(FILES ${examples}/workstation.netsim ${examples}/server-ahead.netsim ${examples}/logsift.netsim
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT linux)
+install(FILES ${examples}/SYSTEM/SYS$LOG.ERR DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/SYSTEM COMPONENT linux)
+
+# --- The source as a release carries it: every file of the tree but git's
+# own and the build folders. The zip's SOURCES.ZIP and the tarball hold
+# these files.
+
+set(source_ignore "/\\.git$" "/\\.git/" "/build/" "/build-[^/]*/" "/_CPack_Packages/")
+# A build folder of another name inside the tree stays out too.
+string(FIND "${PROJECT_BINARY_DIR}/" "${PROJECT_SOURCE_DIR}/" binary_in_source)
+if(binary_in_source EQUAL 0 AND NOT PROJECT_BINARY_DIR STREQUAL PROJECT_SOURCE_DIR)
+  string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" binary_pattern "${PROJECT_BINARY_DIR}")
+  list(APPEND source_ignore "^${binary_pattern}/")
+endif()
+
+# source_files(OUT): the tree's files, relative to its top, sorted. Build
+# folders are left out before their files are looked at, so that a tree
+# full of builds is quick to list.
+function(source_files out)
+  set(kept "")
+  file(GLOB entries LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/*)
+  foreach(entry IN LISTS entries)
+    set(files ${entry})
+    if(IS_DIRECTORY ${entry})
+      set(files "")
+      foreach(pattern IN LISTS source_ignore)
+        if("${entry}/" MATCHES "${pattern}")
+          set(entry "")
+          break()
+        endif()
+      endforeach()
+      if(entry)
+        file(GLOB_RECURSE files CONFIGURE_DEPENDS LIST_DIRECTORIES false ${entry}/*)
+      endif()
+    endif()
+    foreach(file IN LISTS files)
+      foreach(pattern IN LISTS source_ignore)
+        if(file MATCHES "${pattern}")
+          set(file "")
+          break()
+        endif()
+      endforeach()
+      if(file)
+        file(RELATIVE_PATH file ${PROJECT_SOURCE_DIR} ${file})
+        list(APPEND kept ${file})
+      endif()
+    endforeach()
+  endforeach()
+  list(SORT kept)
+  set(${out} ${kept} PARENT_SCOPE)
+endfunction()
 
 # --- The DOS zip's files, only by the package (EXCLUDE_FROM_ALL).
 
@@ -94,11 +180,35 @@ if(BUILD_DOS)
   dos_text(${pkg_sources}/README.TXT.in ${dos_tree}/README.TXT TEMPLATE)
   dos_text(${pkg_sources}/NETCLOCK.LSM.in ${dos_tree}/NETCLOCK.LSM TEMPLATE)
   dos_text(${PROJECT_SOURCE_DIR}/LICENSE ${dos_tree}/LICENSE.TXT)
-  # The examples under 8.3 names; the log is a server's own file and goes
-  # in byte for byte.
-  dos_text(${PROJECT_SOURCE_DIR}/examples/workstation.netsim ${dos_tree}/WORKSTN.NET)
-  dos_text(${PROJECT_SOURCE_DIR}/examples/server-ahead.netsim ${dos_tree}/SRVAHEAD.NET)
+  # The examples under 8.3 names. A workstation file takes its keys from
+  # the Linux example and its comments from a template of its own, which
+  # tells NETSIM.COM's way (load, /D, /U; the file never changes). The log
+  # is a server's own file and goes in byte for byte.
+  foreach(example workstation:WORKSTN server-ahead:SRVAHEAD)
+    string(REPLACE ":" ";" example ${example})
+    list(GET example 0 linux_name)
+    list(GET example 1 dos_name)
+    set(linux_file ${PROJECT_SOURCE_DIR}/examples/${linux_name}.netsim)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${linux_file})
+    file(STRINGS ${linux_file} key_lines REGEX "^[ \t]*[^# \t]")
+    list(JOIN key_lines "\n" EXAMPLE_KEYS)
+    dos_text(${pkg_sources}/${dos_name}.NET.in ${dos_tree}/${dos_name}.NET TEMPLATE)
+  endforeach()
   configure_file(${PROJECT_SOURCE_DIR}/examples/SYSTEM/SYS$LOG.ERR ${dos_tree}/SYS$LOG.ERR COPYONLY)
+
+  # The source, as DOS packages carry theirs: a zip of the tree, every file
+  # dated the release's day (a zip holds local times: UTC's) rather than the
+  # day it was checked out.
+  source_files(dos_sources)
+  add_custom_command(OUTPUT ${dos_tree}/SOURCES.ZIP
+    COMMAND ${CMAKE_COMMAND} -E env TZ=UTC
+            ${CMAKE_COMMAND} -E tar cf ${dos_tree}/SOURCES.ZIP --format=zip
+            "--mtime=${RELEASE_DATE} 00:00:00 UTC" -- ${dos_sources}
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+    DEPENDS ${dos_sources}
+    COMMENT "Zipping the source into SOURCES.ZIP"
+    VERBATIM)
+  add_custom_target(dos_source_zip ALL DEPENDS ${dos_tree}/SOURCES.ZIP)
 
   set(dos_install COMPONENT dos EXCLUDE_FROM_ALL)
   foreach(program CLOCKPSH LOGSIFT NETSIM)
@@ -109,6 +219,7 @@ if(BUILD_DOS)
   install(FILES ${dos_tree}/WORKSTN.NET ${dos_tree}/SRVAHEAD.NET
     DESTINATION DOC/NETCLOCK/EXAMPLES ${dos_install})
   install(FILES ${dos_tree}/SYS$LOG.ERR DESTINATION DOC/NETCLOCK/EXAMPLES/SYSTEM ${dos_install})
+  install(FILES ${dos_tree}/SOURCES.ZIP DESTINATION SOURCE/NETCLOCK ${dos_install})
 endif()
 
 # --- CPack.
@@ -149,17 +260,15 @@ set(CPACK_DEBIAN_FILE_NAME ${DEB_FILE_NAME})
 set(CPACK_ARCHIVE_DOS_FILE_NAME ${DOS_ZIP_NAME})
 
 # `cmake --build build --target package_source`: the source tree as a
-# tarball, which README.TXT names.
+# tarball, of the same files as the DOS zip's SOURCES.ZIP.
 set(SOURCE_PACKAGE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-src)
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME ${SOURCE_PACKAGE_NAME})
-set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git$" "/\\\\.git/" "/build/" "/build-[^/]*/" "/_CPack_Packages/")
-# A build folder of another name inside the tree stays out too.
-string(FIND "${PROJECT_BINARY_DIR}/" "${PROJECT_SOURCE_DIR}/" binary_in_source)
-if(binary_in_source EQUAL 0 AND NOT PROJECT_BINARY_DIR STREQUAL PROJECT_SOURCE_DIR)
-  # Escaped twice: CPack reads the pattern back from the file it writes.
-  string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\\\\\1" binary_pattern "${PROJECT_BINARY_DIR}")
-  list(APPEND CPACK_SOURCE_IGNORE_FILES "^${binary_pattern}/")
-endif()
+# Escaped once more: CPack reads the patterns back from the file it writes.
+set(CPACK_SOURCE_IGNORE_FILES "")
+foreach(pattern IN LISTS source_ignore)
+  string(REPLACE "\\" "\\\\" pattern "${pattern}")
+  list(APPEND CPACK_SOURCE_IGNORE_FILES "${pattern}")
+endforeach()
 
 include(CPack)

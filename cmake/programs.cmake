@@ -5,6 +5,18 @@
 # so that nothing of the hosted libraries creeps into program code.
 set(FREESTANDING_FLAGS -ffreestanding -fno-exceptions -fno-rtti -Wall -Wextra)
 
+# The Linux programs and their platform are hardened as Debian builds its
+# packages: fortified calls into the C library, a stack protector, and a
+# relocation table made read-only before the program runs (relro,
+# bind-now). Not under the sanitizers, which check those calls themselves.
+set(HARDENING_FLAGS "")
+set(HARDENING_LINK_FLAGS "")
+if(NOT SANITIZE)
+  set(HARDENING_FLAGS "$<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>"
+    -fstack-protector-strong -Wformat -Werror=format-security)
+  set(HARDENING_LINK_FLAGS LINKER:-z,relro LINKER:-z,now)
+endif()
+
 set(DOS_CXX_FLAGS
   -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -nostdlib
   -fno-pic -fno-pie -fno-stack-protector -fno-asynchronous-unwind-tables
@@ -26,10 +38,15 @@ function(add_program name com_name)
     ${PROJECT_SOURCE_DIR}/platform ${PROJECT_SOURCE_DIR}/platform/fake)
 
   add_executable(${name} ${P_SOURCES})
-  target_compile_options(${name} PRIVATE ${FREESTANDING_FLAGS})
+  target_compile_options(${name} PRIVATE ${FREESTANDING_FLAGS} ${HARDENING_FLAGS})
+  target_link_options(${name} PRIVATE ${HARDENING_LINK_FLAGS})
   target_include_directories(${name} PRIVATE ${here}
     ${PROJECT_SOURCE_DIR}/platform ${PROJECT_SOURCE_DIR}/platform/linux)
   target_link_libraries(${name} PRIVATE platform_linux_entry ${P_LINUX_LIBS})
+  # The .comment section holds only the compilers' names and versions, of
+  # no use in a program; Debian's packages leave it out.
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment $<TARGET_FILE:${name}>)
 
   if(BUILD_DOS)
     add_com(${com_name} SOURCES ${P_SOURCES} ${P_DOS_SOURCES})

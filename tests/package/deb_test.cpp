@@ -49,7 +49,7 @@ std::string unpacked() {
     return root;
 }
 
-TEST(Deb, HoldsTheProgramsTheirManualPagesAndTheDocuments) {
+TEST(Deb, HoldsTheProgramsTheirManualPagesTheDocumentsAndTheExamples) {
     const std::map<std::string, std::string> files = {
         {"./usr/bin/clockpush", "-rwxr-xr-x"},
         {"./usr/bin/logsift", "-rwxr-xr-x"},
@@ -57,6 +57,11 @@ TEST(Deb, HoldsTheProgramsTheirManualPagesAndTheDocuments) {
         {"./usr/share/man/man1/logsift.1.gz", "-rw-r--r--"},
         {"./usr/share/doc/netclock/copyright", "-rw-r--r--"},
         {"./usr/share/doc/netclock/changelog.gz", "-rw-r--r--"},
+        {"./usr/share/doc/netclock/examples/workstation.netsim", "-rw-r--r--"},
+        {"./usr/share/doc/netclock/examples/server-ahead.netsim", "-rw-r--r--"},
+        {"./usr/share/doc/netclock/examples/logsift.netsim", "-rw-r--r--"},
+        {"./usr/share/doc/netclock/examples/SYSTEM/SYS$LOG.ERR", "-rw-r--r--"},
+        {"./usr/share/lintian/overrides/netclock", "-rw-r--r--"},
     };
     std::map<std::string, std::string> found;
     for (const auto& [path, listed] : contents()) {
@@ -77,10 +82,20 @@ TEST(Deb, ControlFieldsNameTheVersionAndWhatItNeeds) {
     EXPECT_NE(field("Maintainer").find('<'), std::string::npos);
 }
 
-TEST(Deb, ProgramsRunFromTheUnpackedPackageOnTheExamples) {
+// The package's examples are the repository's, byte for byte.
+TEST(Deb, ExamplesAreTheRepositorys) {
+    std::string root = unpacked();
+    const std::string installed = root + "/usr/share/doc/netclock/examples";
+    std::vector<std::string> files = packages::files_under(installed);
+    EXPECT_EQ(files, packages::files_under(examples));
+    for (const std::string& file : files)
+        EXPECT_TRUE(support::read_file(installed + "/" + file) == support::read_file(examples + "/" + file)) << file;
+}
+
+TEST(Deb, ProgramsRunFromTheUnpackedPackageOnItsExamples) {
     std::string root = unpacked();
     std::string work = support::make_temp_dir();
-    std::system(("cp -r '" + examples + "/.' '" + work + "'").c_str());
+    std::system(("cp -r '" + root + "/usr/share/doc/netclock/examples/.' '" + work + "'").c_str());
 
     {
         SCOPED_TRACE("logsift in examples/SYSTEM, the example's frozen clock");
@@ -132,7 +147,79 @@ TEST(Deb, ManualPagesRenderWithoutAWarning) {
     }
 }
 
-TEST(Deb, LintianFindsNoError) {
+// A manual page as a terminal shows it: UTF-8, 80 columns, no pager.
+support::RunResult rendered(const std::string& page) {
+    support::RunOptions options;
+    options.env = {{"MANWIDTH", "80"}, {"MANPAGER", "cat"}, {"PAGER", "cat"}, {"LC_ALL", "C.UTF-8"}};
+    return support::run("man", {"--warnings", "-l", page}, options);
+}
+
+// The commands of a page's EXAMPLES: its blocks indented deeper than the
+// text, with that indent taken off, in order.
+std::string example_commands(const std::string& page_text) {
+    std::vector<std::string> lines = packages::lines(page_text);
+    auto at = std::find(lines.begin(), lines.end(), "EXAMPLES");
+    std::string script;
+    for (auto line = at == lines.end() ? at : at + 1; line != lines.end(); ++line) {
+        if (!line->empty() && (*line)[0] != ' ') break;  // the next section
+        const std::string block_indent(14, ' ');
+        if (line->rfind(block_indent, 0) == 0) script += line->substr(block_indent.size()) + "\n";
+    }
+    return script;
+}
+
+// Each page's examples, copied from the page and run as a user would after
+// installing the package: in a shell, in the home folder, with the
+// package's programs on the path and its files where it puts them.
+TEST(Deb, ManualPageExamplesRunAsWritten) {
+    std::string root = unpacked();
+    struct Case {
+        const char* page;
+        std::vector<std::string> shown;  // what the run prints, in this order
+    };
+    const std::vector<Case> cases = {
+        {"clockpush",
+         {"\nACCOUNTS                3.12  ", " Time Change Successful", "\nsets = 1\n",
+          // the minimal file's server, ahead of the PC: the backjump warning
+          "\nFS1                     3.12  ", " Warning this brackwell will cause the servers"}},
+        {"logsift",
+         {"Output produced on 03-14-1995 At 17:02:41\n",
+          "\n1.1.110 Network time was changed by ADMIN on connection 12\n", "\nNetwork time changes=  3 \n",
+          "\nNetwork time changes=  3 \n", "\nOutput produced on 03-14-1995 At 17:02:41\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        support::RunResult page = rendered(root + "/usr/share/man/man1/" + c.page + ".1.gz");
+        ASSERT_EQ(page.code, 0) << packages::said(page);
+        std::string script = example_commands(page.out);
+        ASSERT_NE(script, "");
+        for (unsigned char byte : script) ASSERT_LT(byte, 0x80u) << "not as typed in a shell:\n" << script;
+
+        // The package's files are where the unpacked package has them.
+        const std::string installed = "/usr/share/doc/netclock/";
+        ASSERT_NE(script.find(installed), std::string::npos) << script;
+        for (size_t at = script.find(installed); at != std::string::npos; at = script.find(installed, at + root.size() + 1))
+            script.insert(at, root);
+
+        std::string home = support::make_temp_dir();
+        support::RunOptions options;
+        options.cwd = home;
+        options.env = {{"HOME", home}, {"PATH", root + "/usr/bin:/usr/bin:/bin"}};
+        options.unset = {"NETSIM"};
+        support::RunResult r = support::run("sh", {"-c", script}, options);
+        EXPECT_EQ(r.err, "") << script;
+        size_t at = 0;
+        for (const std::string& text : c.shown) {
+            size_t found = r.out.find(text, at);
+            ASSERT_NE(found, std::string::npos) << "no " << text << " after byte " << at << " of\n" << r.out << "\nfrom\n" << script;
+            at = found + 1;
+        }
+    }
+}
+
+// No error, and none of the tags of a program built without Debian's
+// hardening or with the compiler's notes left in.
+TEST(Deb, LintianFindsNoErrorAndTheProgramsHardened) {
     if (support::run("/bin/sh", {"-c", "command -v lintian"}).code != 0) {
         if (support::in_ci()) FAIL() << "lintian is missing";
         GTEST_SKIP() << "lintian is not installed";
@@ -142,9 +229,14 @@ TEST(Deb, LintianFindsNoError) {
     support::RunOptions options;
     options.env = {{"TMPDIR", support::make_temp_dir()}};
     options.timeout_seconds = 240;
-    support::RunResult r = support::run("lintian", {"--fail-on", "error", deb}, options);
+    support::RunResult r = support::run("lintian", {"--fail-on", "error", "-I", "--pedantic", deb}, options);
     EXPECT_EQ(r.code, 0) << packages::said(r);
-    for (const std::string& line : packages::lines(r.out)) EXPECT_NE(line.rfind("E: ", 0), 0u) << line;
+    for (const std::string& line : packages::lines(r.out)) {
+        EXPECT_NE(line.rfind("E: ", 0), 0u) << line;
+        for (const char* tag : {"hardening-no-bindnow", "hardening-no-relro", "hardening-no-fortify-functions",
+                                "binary-has-unneeded-section"})
+            EXPECT_EQ(line.find(std::string(": ") + tag + " "), std::string::npos) << line;
+    }
 }
 
 TEST(Install, InstallsWhatTheDebHolds) {

@@ -27,15 +27,6 @@ std::string unpacked(const std::string& dir) {
     return dir;
 }
 
-std::string lf_to_crlf(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
-
 // A name DOS keeps as it is: up to 8 characters, a dot and up to 3, of the
 // characters a FAT name may hold, letters in upper case.
 bool dos_name(const std::string& name) {
@@ -64,6 +55,7 @@ TEST(DosZip, HoldsThePackageIn83UpperCaseNames) {
     }
     std::vector<std::string> expected = texts;
     for (const char* program : {"CLOCKPSH", "LOGSIFT", "NETSIM"}) expected.push_back(std::string("BIN/") + program + ".COM");
+    expected.push_back("SOURCE/NETCLOCK/SOURCES.ZIP");
     std::sort(expected.begin(), expected.end());
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, expected);
@@ -88,26 +80,97 @@ TEST(DosZip, TextsHaveCrLfLineEndsAndFitTheScreen) {
     }
 }
 
+// The latest release's day in the Debian changelog, YYYY-MM-DD, as dpkg reads it.
+std::string release_day() {
+    support::RunResult entry =
+        support::run("dpkg-parsechangelog", {"-l", std::string(BUILD_DIR) + "/packaging/changelog", "-S", "Date"});
+    EXPECT_EQ(entry.code, 0) << packages::said(entry);
+    support::RunOptions utc;
+    utc.env = {{"TZ", "UTC"}};
+    support::RunResult day = support::run("date", {"-d", packages::lines(entry.out).at(0), "+%Y-%m-%d"}, utc);
+    EXPECT_EQ(day.code, 0) << packages::said(day);
+    return packages::lines(day.out).at(0);
+}
+
 TEST(DosZip, NamesTheProjectVersion) {
     std::string dir = unpacked(support::make_temp_dir());
     std::vector<std::string> readme = packages::lines(support::crlf_to_lf(support::read_file(dir + "/DOC/NETCLOCK/README.TXT")));
     ASSERT_FALSE(readme.empty());
     EXPECT_EQ(readme[0], "CLOCKPUSH AND LOGSIFT " PROJECT_VERSION " FOR DOS");
+}
 
-    std::map<std::string, std::string> fields;
+// The LSM as the template has it: every field once, in the template's
+// order, each on one line and filled in; the date the release's, never the
+// day the package was made.
+TEST(DosZip, LsmHoldsEveryFieldOfTheTemplateOnALineOfItsOwn) {
+    std::string dir = unpacked(support::make_temp_dir());
     std::vector<std::string> lsm = packages::lines(support::crlf_to_lf(support::read_file(dir + "/APPINFO/NETCLOCK.LSM")));
     ASSERT_GE(lsm.size(), 2u);
     EXPECT_EQ(lsm.front(), "Begin3");
     EXPECT_EQ(lsm.back(), "End");
-    for (const std::string& line : lsm) {
+    std::vector<std::string> names;
+    std::map<std::string, std::string> fields;
+    for (size_t i = 1; i + 1 < lsm.size(); ++i) {
+        const std::string& line = lsm[i];
         size_t colon = line.find(':');
-        if (colon != std::string::npos && line[0] != ' ')
-            fields[line.substr(0, colon)] = line.substr(line.find_first_not_of(' ', colon + 1));
+        if (colon == std::string::npos || line[0] == ' ') {
+            ADD_FAILURE() << "not a field of its own: " << line;
+            continue;
+        }
+        names.push_back(line.substr(0, colon));
+        size_t value = line.find_first_not_of(' ', colon + 1);
+        fields[names.back()] = value == std::string::npos ? "" : line.substr(value);
+        EXPECT_NE(fields[names.back()], "") << line;
     }
+    const std::vector<std::string> template_fields = {
+        "Title",         "Version",      "Entered-date",   "Description",   "Summary",
+        "Keywords",      "Author",       "Maintained-by",  "Primary-site",  "Alternate-site",
+        "Original-site", "Platforms",    "Copying-policy"};
+    EXPECT_EQ(names, template_fields);
     EXPECT_EQ(fields["Version"], PROJECT_VERSION);
     EXPECT_EQ(fields["Title"], "clockpush and logsift");
     EXPECT_EQ(fields["Copying-policy"], "ISC");
-    EXPECT_TRUE(std::regex_match(fields["Entered-date"], std::regex(R"(\d{4}-\d{2}-\d{2})"))) << fields["Entered-date"];
+    EXPECT_EQ(fields["Entered-date"], release_day());
+    for (const char* site : {"Primary-site", "Alternate-site", "Original-site"})
+        EXPECT_TRUE(std::regex_match(fields[site], std::regex(R"(https?://[^ ]+)"))) << site << ": " << fields[site];
+}
+
+// A workstation file's lines that are keys, not comments.
+std::vector<std::string> key_lines(const std::string& text) {
+    std::vector<std::string> keys;
+    for (const std::string& line : packages::lines(support::crlf_to_lf(text)))
+        if (line.find_first_not_of(" \t") != std::string::npos && line[line.find_first_not_of(" \t")] != '#')
+            keys.push_back(line);
+    return keys;
+}
+
+std::string comments_of(const std::string& text) {
+    std::string comments;
+    for (const std::string& line : packages::lines(support::crlf_to_lf(text)))
+        if (line.rfind("#", 0) == 0) comments += line.substr(1);
+    return comments;
+}
+
+// The DOS workstations hold the Linux examples' keys, with comments that
+// tell NETSIM.COM's way: loaded by name, /D, /U, the file never changed.
+TEST(DosZip, ExamplesHoldTheLinuxKeysAndTellNetsimsWay) {
+    std::string dir = unpacked(support::make_temp_dir());
+    const std::string examples = EXAMPLES_DIR;
+    const std::vector<std::pair<std::string, std::string>> pairs = {{"WORKSTN.NET", "workstation.netsim"},
+                                                                    {"SRVAHEAD.NET", "server-ahead.netsim"}};
+    for (const auto& [dos, linux_name] : pairs) {
+        SCOPED_TRACE(dos);
+        std::string text = support::read_file(dir + "/DOC/NETCLOCK/EXAMPLES/" + dos);
+        std::vector<std::string> keys = key_lines(text);
+        EXPECT_FALSE(keys.empty());
+        EXPECT_EQ(keys, key_lines(support::read_file(examples + "/" + linux_name)));
+        std::string words = std::regex_replace(comments_of(text), std::regex(" +"), " ");
+        for (std::string said : {"NETSIM " + dos, std::string("NETSIM /D"), std::string("NETSIM /U"),
+                                 std::string("never changes")})
+            EXPECT_NE(words.find(said), std::string::npos) << said << "\n" << words;
+        for (const char* linux_words : {"use a copy", "records its requests", "NETSIM naming"})
+            EXPECT_EQ(words.find(linux_words), std::string::npos) << linux_words << "\n" << words;
+    }
 }
 
 TEST(DosZip, HoldsTheBuildsProgramsAndTheRepositorysExamples) {
@@ -117,10 +180,54 @@ TEST(DosZip, HoldsTheBuildsProgramsAndTheRepositorysExamples) {
         EXPECT_TRUE(support::read_file(dir + "/BIN/" + program) == support::read_file(std::string(DOS_BIN_DIR) + "/" + program));
     }
     const std::string examples = EXAMPLES_DIR;
-    const std::string in_zip = dir + "/DOC/NETCLOCK/EXAMPLES/";
-    EXPECT_EQ(support::read_file(in_zip + "WORKSTN.NET"), lf_to_crlf(support::read_file(examples + "/workstation.netsim")));
-    EXPECT_EQ(support::read_file(in_zip + "SRVAHEAD.NET"), lf_to_crlf(support::read_file(examples + "/server-ahead.netsim")));
-    EXPECT_EQ(support::read_file(in_zip + "SYSTEM/SYS$LOG.ERR"), support::read_file(examples + "/SYSTEM/SYS$LOG.ERR"));
+    EXPECT_EQ(support::read_file(dir + "/DOC/NETCLOCK/EXAMPLES/SYSTEM/SYS$LOG.ERR"),
+              support::read_file(examples + "/SYSTEM/SYS$LOG.ERR"));
+}
+
+// SOURCE\NETCLOCK\SOURCES.ZIP: the tree's files as they are, the same that the
+// source tarball holds, and no build or git's own file.
+TEST(DosZip, SourcesZipHoldsTheTreeAsTheTarballDoes) {
+    std::string dir = unpacked(support::make_temp_dir());
+    std::string sources = support::make_temp_dir();
+    support::RunResult r = support::run("unzip", {"-q", dir + "/SOURCE/NETCLOCK/SOURCES.ZIP", "-d", sources});
+    ASSERT_EQ(r.code, 0) << packages::said(r);
+    std::vector<std::string> files = packages::files_under(sources);
+
+    std::string tree = support::make_temp_dir();
+    r = support::run("tar", {"-xzf", SOURCE_TARBALL, "-C", tree});
+    ASSERT_EQ(r.code, 0) << packages::said(r);
+    EXPECT_EQ(files, packages::files_under(tree + "/" + SOURCE_TOP));
+
+    for (const char* file : {"CMakeLists.txt", "LICENSE", "packaging/README.TXT.in", "examples/SYSTEM/SYS$LOG.ERR"})
+        EXPECT_NE(std::find(files.begin(), files.end(), file), files.end()) << file;
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        std::istringstream parts(file);
+        for (std::string part; std::getline(parts, part, '/');) {
+            EXPECT_NE(part, ".git");
+            EXPECT_NE(part, "build");
+            EXPECT_NE(part.rfind("build-", 0), 0u);
+        }
+        EXPECT_TRUE(support::read_file(sources + "/" + file) == support::read_file(std::string(SOURCE_DIR) + "/" + file));
+    }
+}
+
+// DOSBox's MOUNT as README.TXT shows it at the Z: prompt, for a host whose
+// folders are Unix paths and for a Windows host.
+TEST(DosZip, ReadmeMountsThePackageOnAUnixAndAWindowsHost) {
+    std::string dir = unpacked(support::make_temp_dir());
+    static const std::regex mount(R"(^\s+Z:\\>MOUNT C (.+)$)");
+    bool unix_host = false, windows_host = false;
+    std::smatch m;
+    for (const std::string& line : packages::lines(support::crlf_to_lf(support::read_file(dir + "/DOC/NETCLOCK/README.TXT"))))
+        if (std::regex_match(line, m, mount)) {
+            std::string folder = m[1];
+            if (std::regex_match(folder, std::regex(R"((~|)/\S+)"))) unix_host = true;
+            else if (std::regex_match(folder, std::regex(R"([A-Z]:\\\S*)"))) windows_host = true;
+            else ADD_FAILURE() << "a folder of neither host: " << line;
+        }
+    EXPECT_TRUE(unix_host);
+    EXPECT_TRUE(windows_host);
 }
 
 // The package unpacked is drive C: of one DOSBox start, as README.TXT has

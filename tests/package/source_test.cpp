@@ -1,5 +1,6 @@
-// The source tarball that README.TXT names: the tree under one folder of the
-// version's name, without a build folder or git's own files in it.
+// The source tarball: the tree under one folder of the version's name,
+// without a build folder or git's own files in it (the DOS zip's SOURCES.ZIP
+// holds the same files).
 #include <gtest/gtest.h>
 
 #include <set>
