@@ -325,6 +325,27 @@ int usage() {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
+// Splits the command tail into words at blanks and tabs, as CLOCKPSH does:
+// a stretch in double quotes stays one word, without its quotes. Only the
+// first word is kept (as a string); returns how many there were.
+uint16_t first_word(const char* tail, uint16_t length, char* word, uint16_t& word_length) {
+    word_length = 0;
+    uint16_t words = 0;
+    uint16_t i = 0;
+    for (;;) {
+        while (i < length && is_blank(tail[i])) ++i;
+        if (i >= length) break;
+        ++words;
+        bool quoted = false;
+        for (; i < length && (quoted || !is_blank(tail[i])); ++i) {
+            if (tail[i] == '"') quoted = !quoted;
+            else if (words == 1) word[word_length++] = tail[i];  // the tail holds at most 127 bytes
+        }
+    }
+    word[word_length] = 0;
+    return words;
+}
+
 bool is_option(const char* word, uint16_t length, char letter) {
     return length == 2 && word[0] == '/' && (word[1] | 0x20) == letter;
 }
@@ -332,21 +353,11 @@ bool is_option(const char* word, uint16_t length, char letter) {
 }  // namespace
 
 int program_main(const char* tail, uint16_t length) {
-    uint16_t at = 0;
-    while (at < length && is_blank(tail[at])) ++at;
-    uint16_t start = at;
-    while (at < length && !is_blank(tail[at])) ++at;
-    uint16_t word_length = static_cast<uint16_t>(at - start);
-    while (at < length && is_blank(tail[at])) ++at;
-
-    if (word_length == 0 || at < length) return usage();
-    const char* word = tail + start;
+    char word[128];
+    uint16_t word_length;
+    if (first_word(tail, length, word, word_length) != 1 || word_length == 0) return usage();
     if (is_option(word, word_length, 'd')) return show();
     if (is_option(word, word_length, 'u')) return unload();
-
-    if (word[0] == '/') return usage();
-    char name[128];
-    for (uint16_t i = 0; i < word_length; ++i) name[i] = word[i];
-    name[word_length] = 0;
-    return load(name);
+    if (word[0] == '/' || word[0] == '-') return usage();  // no other option: never a file's name
+    return load(word);
 }

@@ -209,12 +209,13 @@ TEST_F(NetsimDos, RefusesBadFilesAndCommandLines) {
         if (!c.text.empty()) put(c.name, c.text);
         step("NETSIM " + std::string(c.name) + " > " + c.base + ".TXT", std::string(c.base) + ".RC");
     }
-    const char* const command_lines[] = {"", "/X", "WS1.INI WS2.INI", "/D /U"};
+    // A word that starts as an option does is one, never a file's name.
+    const char* const command_lines[] = {"", "/X", "WS1.INI WS2.INI", "/D /U", "-U", "-d", "/", "\"/X\"", "\"\""};
     for (size_t i = 0; i < std::size(command_lines); ++i)
         step("NETSIM " + std::string(command_lines[i]) + " > USAGE" + std::to_string(i) + ".TXT",
              "USAGE" + std::to_string(i) + ".RC");
     step("NSPROBE mem > M1.TXT");
-    step("NETSIM WS1.INI > NUL");
+    step("NETSIM \"WS1.INI\" > QUOTED.TXT", "QUOTED.RC");  // the quotes are not part of the name
     step("NETSIM BADDATE.INI > AGAIN.TXT", "AGAIN.RC");
     step("NETSIM /D > D1.TXT");
     step("NETSIM /U > NUL");
@@ -241,6 +242,8 @@ TEST_F(NetsimDos, RefusesBadFilesAndCommandLines) {
     EXPECT_EQ(field(m1, "mem"), field(m0, "mem")) << m0 << m1;
     EXPECT_EQ(field(m1, "version"), "5 0") << m1;
 
+    EXPECT_EQ(level("QUOTED.RC"), 0);
+    EXPECT_EQ(got("QUOTED.TXT"), "NETSIM: workstation loaded from WS1.INI\r\n");
     EXPECT_EQ(level("AGAIN.RC"), 8);
     EXPECT_EQ(got("AGAIN.TXT"), got("BADDATE.TXT"));
     EXPECT_EQ(support::crlf_to_lf(got("D1.TXT")), ws1);
