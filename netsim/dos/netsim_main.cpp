@@ -42,16 +42,81 @@ void write_number(uint16_t value) {
     write_bytes(digits + at, static_cast<uint16_t>(sizeof digits - at));
 }
 
-// Writes text with every line ended by CR LF, whether it came with LF or CR LF.
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+void write_line_end() { write_bytes(line_end, line_end_length); }
+
+// A DOS request of the registers most take.
+DosReply call_dos(uint8_t function, uint8_t al = 0, uint16_t bx = 0, uint16_t es = 0) {
+    DosRequest in{};
+    DosReply out;
+    in.ah = function;
+    in.al = al;
+    in.bx = bx;
+    in.es = es;
+    dos_int21(in, out);
+    return out;
+}
+
+void write_line(const char* text, uint16_t length, bool with_end) {
+    write_bytes(text, length);
+    if (with_end) write_line_end();
+}
+
+const char last_set_key[] = "last_set";
+const char last_set_note[] = "# last set: ";
+
+bool starts_with(const char* text, uint16_t length, const char* prefix) {
+    uint16_t i = 0;
+    for (; prefix[i]; ++i)
+        if (i >= length || text[i] != prefix[i]) return false;
+    return true;
+}
+
+// The key's line as netsim_format writes it, or as the file had it.
+bool is_last_set_line(const char* line, uint16_t length) {
+    uint16_t n = sizeof last_set_key - 1;
+    return length > n && starts_with(line, length, last_set_key) && (is_blank(line[n]) || line[n] == '=');
+}
+
+void put_two_digits(char* at, uint8_t value) {
+    at[0] = static_cast<char>('0' + value / 10);
+    at[1] = static_cast<char>('0' + value % 10);
+}
+
+// The date and time that the last set request carried, in words, as a
+// comment line: "# last set: 14 Mar 95 09:05:07", the year in the request's
+// two digits. Nothing for a request too short or one that holds no date and
+// time.
+void write_last_set_note() {
+    const uint8_t* b = workstation.last_set + 3;  // after the length word and CAh: yy mm dd hh mm ss
+    if (workstation.last_set_length < 9 || b[1] < 1 || b[1] > 12) return;
+    for (uint8_t i = 0; i < 6; ++i)
+        if (b[i] > 99) return;
+    char note[] = "# last set: dd Mmm yy hh:mm:ss";
+    put_two_digits(note + 12, b[2]);
+    const char* month = "JanFebMarAprMayJunJulAugSepOctNovDec" + 3 * (b[1] - 1);
+    for (uint8_t i = 0; i < 3; ++i) note[15 + i] = month[i];
+    put_two_digits(note + 19, b[0]);
+    for (uint8_t i = 0; i < 3; ++i) put_two_digits(note + 22 + 3 * i, b[3 + i]);
+    write_line(note, sizeof note - 1, true);
+}
+
+// Writes text with every line ended by CR LF, whether it came with LF or CR
+// LF, and the last set's note after its line, in place of any note that
+// came with the text (the state was loaded from an earlier /D).
 void write_lines(const char* text, uint16_t length) {
     uint16_t start = 0;
     for (uint16_t i = 0; i < length; ++i) {
-        if (text[i] != '\n' || (i > 0 && text[i - 1] == '\r')) continue;
-        write_bytes(text + start, static_cast<uint16_t>(i - start));
-        write_bytes(line_end, line_end_length);
+        if (text[i] != '\n') continue;
+        const char* line = text + start;
+        uint16_t line_length = static_cast<uint16_t>(i - start - (i > start && text[i - 1] == '\r'));
         start = static_cast<uint16_t>(i + 1);
+        if (starts_with(line, line_length, last_set_note)) continue;
+        write_line(line, line_length, true);
+        if (is_last_set_line(line, line_length)) write_last_set_note();
     }
-    write_bytes(text + start, static_cast<uint16_t>(length - start));
+    if (start < length) write_line(text + start, static_cast<uint16_t>(length - start), false);
 }
 
 struct FarPointer {
@@ -59,11 +124,7 @@ struct FarPointer {
 };
 
 FarPointer get_vector(uint8_t number) {
-    DosRequest in{};
-    DosReply out;
-    in.ah = dos_get_vector;
-    in.al = number;
-    dos_int21(in, out);
+    DosReply out = call_dos(dos_get_vector, number);
     return {out.bx, out.es};
 }
 
@@ -77,14 +138,7 @@ void set_vector(uint8_t number, FarPointer to) {
     dos_int21(in, out);
 }
 
-bool free_block(uint16_t segment) {
-    DosRequest in{};
-    DosReply out;
-    in.ah = dos_free_memory;
-    in.es = segment;
-    dos_int21(in, out);
-    return !out.carry;
-}
+bool free_block(uint16_t segment) { return !call_dos(dos_free_memory, 0, 0, segment).carry; }
 
 uint16_t offset_of(const void* p) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)); }
 
@@ -179,10 +233,7 @@ uint16_t read_file(const char* name, char* buffer, uint16_t capacity, uint16_t& 
         if (out.ax == 0) break;
         length = static_cast<uint16_t>(length + out.ax);
     }
-    in = DosRequest{};
-    in.ah = dos_close;
-    in.bx = handle;
-    dos_int21(in, out);
+    call_dos(dos_close, 0, handle);
     return failure;
 }
 
@@ -199,13 +250,8 @@ uint16_t psp_word(uint8_t offset) {
 // left.
 void close_handles() {
     uint16_t count = psp_word(psp_handle_count);
-    for (uint16_t handle = 0; handle < count; ++handle) {
-        DosRequest in{};
-        DosReply out;
-        in.ah = dos_close;
-        in.bx = handle;
-        dos_int21(in, out);  // a handle that is not open: error 6, nothing to do
-    }
+    for (uint16_t handle = 0; handle < count; ++handle)
+        call_dos(dos_close, 0, handle);  // a handle that is not open: error 6, nothing to do
 }
 
 // The environment is not needed while resident: free it and clear the
@@ -322,8 +368,6 @@ int usage() {
                "       NETSIM /U     unload\r\n");
     return exit_failed;
 }
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // Splits the command tail into words at blanks and tabs, as CLOCKPSH does:
 // a stretch in double quotes stays one word, without its quotes. Only the
