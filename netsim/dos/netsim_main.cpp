@@ -17,16 +17,24 @@ enum : int {
     exit_bad_file = 8,  // missing or bad workstation file, as on Linux
 };
 
-void write_bytes(const char* bytes, uint16_t count) {
+// A DOS request of the registers most take; DS our own segment, so that
+// DX addresses our data.
+DosReply call_dos(uint8_t function, uint8_t al = 0, uint16_t bx = 0, uint16_t cx = 0, const void* dx = nullptr,
+                  uint16_t es = 0) {
     DosRequest in{};
     DosReply out;
-    in.ah = dos_write;
-    in.bx = standard_output;
-    in.cx = count;
+    in.ah = function;
+    in.al = al;
+    in.bx = bx;
+    in.cx = cx;
     in.ds = data_segment();
-    in.dx = buffer_offset(bytes, count);
+    in.dx = buffer_offset(dx, cx);
+    in.es = es;
     dos_int21(in, out);
+    return out;
 }
+
+void write_bytes(const char* bytes, uint16_t count) { call_dos(dos_write, 0, standard_output, count, bytes); }
 
 void write_text(const char* text) {
     uint16_t n = 0;
@@ -45,18 +53,6 @@ void write_number(uint16_t value) {
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 void write_line_end() { write_bytes(line_end, line_end_length); }
-
-// A DOS request of the registers most take.
-DosReply call_dos(uint8_t function, uint8_t al = 0, uint16_t bx = 0, uint16_t es = 0) {
-    DosRequest in{};
-    DosReply out;
-    in.ah = function;
-    in.al = al;
-    in.bx = bx;
-    in.es = es;
-    dos_int21(in, out);
-    return out;
-}
 
 void write_line(const char* text, uint16_t length, bool with_end) {
     write_bytes(text, length);
@@ -138,7 +134,7 @@ void set_vector(uint8_t number, FarPointer to) {
     dos_int21(in, out);
 }
 
-bool free_block(uint16_t segment) { return !call_dos(dos_free_memory, 0, 0, segment).carry; }
+bool free_block(uint16_t segment) { return !call_dos(dos_free_memory, 0, 0, 0, nullptr, segment).carry; }
 
 uint16_t offset_of(const void* p) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)); }
 
@@ -202,13 +198,7 @@ void report_file_error(const char* name, uint16_t line, const char* what, uint16
 // error code with what failed.
 uint16_t read_file(const char* name, char* buffer, uint16_t capacity, uint16_t& length,
                    const char*& what) {
-    DosRequest in{};
-    DosReply out;
-    in.ah = dos_open;
-    in.al = open_read_only;
-    in.ds = data_segment();
-    in.dx = buffer_offset(name, 0);
-    dos_int21(in, out);
+    DosReply out = call_dos(dos_open, open_read_only, 0, 0, name);
     if (out.carry) {
         what = "cannot open the workstation file";
         return out.ax;
@@ -217,14 +207,8 @@ uint16_t read_file(const char* name, char* buffer, uint16_t capacity, uint16_t& 
     length = 0;
     uint16_t failure = 0;
     while (length < capacity) {
-        in = DosRequest{};
-        in.ah = dos_read;
-        in.bx = handle;
         uint16_t room = static_cast<uint16_t>(capacity - length);
-        in.cx = room < input_block_size ? room : input_block_size;
-        in.ds = data_segment();
-        in.dx = buffer_offset(buffer + length, in.cx);
-        dos_int21(in, out);
+        out = call_dos(dos_read, 0, handle, room < input_block_size ? room : input_block_size, buffer + length);
         if (out.carry) {
             what = "cannot read the workstation file";
             failure = out.ax;
