@@ -7,8 +7,6 @@
 // it does with all of memory.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "dos_test.h"
 #include "support.h"
 
