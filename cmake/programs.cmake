@@ -25,11 +25,11 @@ set(DOS_CXX_FLAGS
   -fno-tree-loop-distribute-patterns -Wall -Wextra)
 set(DOS_LINKER_SCRIPT ${PROJECT_SOURCE_DIR}/platform/dos/com.ld)
 
-# add_program(NAME COM_NAME SOURCES ...)
+# add_program(NAME COM_NAME [STACK BYTES] SOURCES ...)
 #   NAME          the Linux program, and NAME_fake: objects for unit tests
-#   COM_NAME.COM  the DOS program (when BUILD_DOS)
+#   COM_NAME.COM  the DOS program (when BUILD_DOS), with STACK as add_com
 function(add_program name com_name)
-  cmake_parse_arguments(P "" "" "SOURCES;DOS_SOURCES;LINUX_LIBS" ${ARGN})
+  cmake_parse_arguments(P "" "STACK" "SOURCES;DOS_SOURCES;LINUX_LIBS" ${ARGN})
   set(here ${CMAKE_CURRENT_SOURCE_DIR})
 
   add_library(${name}_fake OBJECT ${P_SOURCES})
@@ -49,14 +49,23 @@ function(add_program name com_name)
     COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment $<TARGET_FILE:${name}>)
 
   if(BUILD_DOS)
-    add_com(${com_name} SOURCES ${P_SOURCES} ${P_DOS_SOURCES})
+    if(P_STACK)
+      set(stack STACK ${P_STACK})
+    endif()
+    add_com(${com_name} ${stack} SOURCES ${P_SOURCES} ${P_DOS_SOURCES})
   endif()
 endfunction()
 
-# add_com(COM_NAME SOURCES ...): a tiny-model .COM file from freestanding
-# sources and the DOS platform.
+# add_com(COM_NAME [STACK BYTES] SOURCES ...): a tiny-model .COM file from
+# freestanding sources and the DOS platform. STACK: the bytes of stack the
+# program needs above its image and uninitialised data (2048 when not
+# given); the start-up refuses a smaller memory block and gives back the
+# rest of a larger one.
 function(add_com com_name)
-  cmake_parse_arguments(C "" "" "SOURCES" ${ARGN})
+  cmake_parse_arguments(C "" "STACK" "SOURCES" ${ARGN})
+  if(NOT C_STACK)
+    set(C_STACK 2048)
+  endif()
   set(objs ${com_name}_dos_objs)
   add_library(${objs} OBJECT ${C_SOURCES})
   target_compile_options(${objs} PRIVATE ${DOS_CXX_FLAGS})
@@ -67,7 +76,7 @@ function(add_com com_name)
   add_custom_command(OUTPUT ${out} ${out}.elf
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/dos
     COMMAND ${CMAKE_LINKER} -m elf_i386 -T ${DOS_LINKER_SCRIPT} --gc-sections --no-warn-rwx-segments
-            -Map=${out}.map -o ${out}.elf
+            --defsym=__stack_size=${C_STACK} -Map=${out}.map -o ${out}.elf
             $<TARGET_OBJECTS:platform_dos> $<TARGET_OBJECTS:${objs}>
     COMMAND ${CMAKE_OBJCOPY} -O binary ${out}.elf ${out}
     DEPENDS ${objs} platform_dos ${DOS_LINKER_SCRIPT} $<TARGET_OBJECTS:${objs}>

@@ -39,6 +39,7 @@ enum DosFunction : uint8_t {
     dos_free_memory = 0x49,        // ES the block's segment
     dos_resize_memory = 0x4A,      // ES the block's segment, BX its new size in paragraphs
     dos_exit = 0x4C,               // AL exit code
+    dos_list_of_lists = 0x52,      // ES:BX DOS's list of lists; the first memory block's segment at ES:BX-2
     dos_extended_error = 0x59,     // BX 0; AX code, BH class, BL action, CH locus
     dos_commit_file = 0x68,        // (DOS 3.3+) BX handle: what DOS holds for it written out
 };

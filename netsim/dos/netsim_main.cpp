@@ -17,16 +17,24 @@ enum : int {
     exit_bad_file = 8,  // missing or bad workstation file, as on Linux
 };
 
-void write_bytes(const char* bytes, uint16_t count) {
+// A DOS request of the registers most take; DS our own segment, so that
+// DX addresses our data.
+DosReply call_dos(uint8_t function, uint8_t al = 0, uint16_t bx = 0, uint16_t cx = 0, const void* dx = nullptr,
+                  uint16_t es = 0) {
     DosRequest in{};
     DosReply out;
-    in.ah = dos_write;
-    in.bx = standard_output;
-    in.cx = count;
+    in.ah = function;
+    in.al = al;
+    in.bx = bx;
+    in.cx = cx;
     in.ds = data_segment();
-    in.dx = buffer_offset(bytes, count);
+    in.dx = buffer_offset(dx, cx);
+    in.es = es;
     dos_int21(in, out);
+    return out;
 }
+
+void write_bytes(const char* bytes, uint16_t count) { call_dos(dos_write, 0, standard_output, count, bytes); }
 
 void write_text(const char* text) {
     uint16_t n = 0;
@@ -42,16 +50,69 @@ void write_number(uint16_t value) {
     write_bytes(digits + at, static_cast<uint16_t>(sizeof digits - at));
 }
 
-// Writes text with every line ended by CR LF, whether it came with LF or CR LF.
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+void write_line_end() { write_bytes(line_end, line_end_length); }
+
+void write_line(const char* text, uint16_t length, bool with_end) {
+    write_bytes(text, length);
+    if (with_end) write_line_end();
+}
+
+const char last_set_key[] = "last_set";
+const char last_set_note[] = "# last set: ";
+
+bool starts_with(const char* text, uint16_t length, const char* prefix) {
+    uint16_t i = 0;
+    for (; prefix[i]; ++i)
+        if (i >= length || text[i] != prefix[i]) return false;
+    return true;
+}
+
+// The key's line as netsim_format writes it, or as the file had it.
+bool is_last_set_line(const char* line, uint16_t length) {
+    uint16_t n = sizeof last_set_key - 1;
+    return length > n && starts_with(line, length, last_set_key) && (is_blank(line[n]) || line[n] == '=');
+}
+
+void put_two_digits(char* at, uint8_t value) {
+    at[0] = static_cast<char>('0' + value / 10);
+    at[1] = static_cast<char>('0' + value % 10);
+}
+
+// The date and time that the last set request carried, in words, as a
+// comment line: "# last set: 14 Mar 95 09:05:07", the year in the request's
+// two digits. Nothing for a request too short or one that holds no date and
+// time.
+void write_last_set_note() {
+    const uint8_t* b = workstation.last_set + 3;  // after the length word and CAh: yy mm dd hh mm ss
+    if (workstation.last_set_length < 9 || b[1] < 1 || b[1] > 12) return;
+    for (uint8_t i = 0; i < 6; ++i)
+        if (b[i] > 99) return;
+    char note[] = "# last set: dd Mmm yy hh:mm:ss";
+    put_two_digits(note + 12, b[2]);
+    const char* month = "JanFebMarAprMayJunJulAugSepOctNovDec" + 3 * (b[1] - 1);
+    for (uint8_t i = 0; i < 3; ++i) note[15 + i] = month[i];
+    put_two_digits(note + 19, b[0]);
+    for (uint8_t i = 0; i < 3; ++i) put_two_digits(note + 22 + 3 * i, b[3 + i]);
+    write_line(note, sizeof note - 1, true);
+}
+
+// Writes text with every line ended by CR LF, whether it came with LF or CR
+// LF, and the last set's note after its line, in place of any note that
+// came with the text (the state was loaded from an earlier /D).
 void write_lines(const char* text, uint16_t length) {
     uint16_t start = 0;
     for (uint16_t i = 0; i < length; ++i) {
-        if (text[i] != '\n' || (i > 0 && text[i - 1] == '\r')) continue;
-        write_bytes(text + start, static_cast<uint16_t>(i - start));
-        write_bytes(line_end, line_end_length);
+        if (text[i] != '\n') continue;
+        const char* line = text + start;
+        uint16_t line_length = static_cast<uint16_t>(i - start - (i > start && text[i - 1] == '\r'));
         start = static_cast<uint16_t>(i + 1);
+        if (starts_with(line, line_length, last_set_note)) continue;
+        write_line(line, line_length, true);
+        if (is_last_set_line(line, line_length)) write_last_set_note();
     }
-    write_bytes(text + start, static_cast<uint16_t>(length - start));
+    if (start < length) write_line(text + start, static_cast<uint16_t>(length - start), false);
 }
 
 struct FarPointer {
@@ -59,11 +120,7 @@ struct FarPointer {
 };
 
 FarPointer get_vector(uint8_t number) {
-    DosRequest in{};
-    DosReply out;
-    in.ah = dos_get_vector;
-    in.al = number;
-    dos_int21(in, out);
+    DosReply out = call_dos(dos_get_vector, number);
     return {out.bx, out.es};
 }
 
@@ -77,14 +134,7 @@ void set_vector(uint8_t number, FarPointer to) {
     dos_int21(in, out);
 }
 
-bool free_block(uint16_t segment) {
-    DosRequest in{};
-    DosReply out;
-    in.ah = dos_free_memory;
-    in.es = segment;
-    dos_int21(in, out);
-    return !out.carry;
-}
+bool free_block(uint16_t segment) { return !call_dos(dos_free_memory, 0, 0, 0, nullptr, segment).carry; }
 
 uint16_t offset_of(const void* p) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)); }
 
@@ -148,13 +198,7 @@ void report_file_error(const char* name, uint16_t line, const char* what, uint16
 // error code with what failed.
 uint16_t read_file(const char* name, char* buffer, uint16_t capacity, uint16_t& length,
                    const char*& what) {
-    DosRequest in{};
-    DosReply out;
-    in.ah = dos_open;
-    in.al = open_read_only;
-    in.ds = data_segment();
-    in.dx = buffer_offset(name, 0);
-    dos_int21(in, out);
+    DosReply out = call_dos(dos_open, open_read_only, 0, 0, name);
     if (out.carry) {
         what = "cannot open the workstation file";
         return out.ax;
@@ -163,14 +207,8 @@ uint16_t read_file(const char* name, char* buffer, uint16_t capacity, uint16_t& 
     length = 0;
     uint16_t failure = 0;
     while (length < capacity) {
-        in = DosRequest{};
-        in.ah = dos_read;
-        in.bx = handle;
         uint16_t room = static_cast<uint16_t>(capacity - length);
-        in.cx = room < input_block_size ? room : input_block_size;
-        in.ds = data_segment();
-        in.dx = buffer_offset(buffer + length, in.cx);
-        dos_int21(in, out);
+        out = call_dos(dos_read, 0, handle, room < input_block_size ? room : input_block_size, buffer + length);
         if (out.carry) {
             what = "cannot read the workstation file";
             failure = out.ax;
@@ -179,10 +217,7 @@ uint16_t read_file(const char* name, char* buffer, uint16_t capacity, uint16_t& 
         if (out.ax == 0) break;
         length = static_cast<uint16_t>(length + out.ax);
     }
-    in = DosRequest{};
-    in.ah = dos_close;
-    in.bx = handle;
-    dos_int21(in, out);
+    call_dos(dos_close, 0, handle);
     return failure;
 }
 
@@ -199,13 +234,8 @@ uint16_t psp_word(uint8_t offset) {
 // left.
 void close_handles() {
     uint16_t count = psp_word(psp_handle_count);
-    for (uint16_t handle = 0; handle < count; ++handle) {
-        DosRequest in{};
-        DosReply out;
-        in.ah = dos_close;
-        in.bx = handle;
-        dos_int21(in, out);  // a handle that is not open: error 6, nothing to do
-    }
+    for (uint16_t handle = 0; handle < count; ++handle)
+        call_dos(dos_close, 0, handle);  // a handle that is not open: error 6, nothing to do
 }
 
 // The environment is not needed while resident: free it and clear the
@@ -323,7 +353,26 @@ int usage() {
     return exit_failed;
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+// Splits the command tail into words at blanks and tabs, as CLOCKPSH does:
+// a stretch in double quotes stays one word, without its quotes. Only the
+// first word is kept (as a string); returns how many there were.
+uint16_t first_word(const char* tail, uint16_t length, char* word, uint16_t& word_length) {
+    word_length = 0;
+    uint16_t words = 0;
+    uint16_t i = 0;
+    for (;;) {
+        while (i < length && is_blank(tail[i])) ++i;
+        if (i >= length) break;
+        ++words;
+        bool quoted = false;
+        for (; i < length && (quoted || !is_blank(tail[i])); ++i) {
+            if (tail[i] == '"') quoted = !quoted;
+            else if (words == 1) word[word_length++] = tail[i];  // the tail holds at most 127 bytes
+        }
+    }
+    word[word_length] = 0;
+    return words;
+}
 
 bool is_option(const char* word, uint16_t length, char letter) {
     return length == 2 && word[0] == '/' && (word[1] | 0x20) == letter;
@@ -332,21 +381,11 @@ bool is_option(const char* word, uint16_t length, char letter) {
 }  // namespace
 
 int program_main(const char* tail, uint16_t length) {
-    uint16_t at = 0;
-    while (at < length && is_blank(tail[at])) ++at;
-    uint16_t start = at;
-    while (at < length && !is_blank(tail[at])) ++at;
-    uint16_t word_length = static_cast<uint16_t>(at - start);
-    while (at < length && is_blank(tail[at])) ++at;
-
-    if (word_length == 0 || at < length) return usage();
-    const char* word = tail + start;
+    char word[128];
+    uint16_t word_length;
+    if (first_word(tail, length, word, word_length) != 1 || word_length == 0) return usage();
     if (is_option(word, word_length, 'd')) return show();
     if (is_option(word, word_length, 'u')) return unload();
-
-    if (word[0] == '/') return usage();
-    char name[128];
-    for (uint16_t i = 0; i < word_length; ++i) name[i] = word[i];
-    name[word_length] = 0;
-    return load(name);
+    if (word[0] == '/' || word[0] == '-') return usage();  // no other option: never a file's name
+    return load(word);
 }

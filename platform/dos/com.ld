@@ -17,5 +17,12 @@ SECTIONS
     __bss_end = .;
   }
   __image_end = .;
+  /* The block the program needs from DOS: the PSP, the image, its
+     uninitialised data and the stack above them (__stack_size, given by
+     the build for each program), in paragraphs; and where SP starts. */
+  __stack_end = ALIGN(__image_end, 2) + __stack_size;
+  ASSERT(__stack_end <= 0x10000, "image, data and stack do not fit one segment")
+  __paragraphs_needed = (__stack_end + 15) >> 4;
+  __stack_top = MIN(__stack_end, 0xFFFE);
   /DISCARD/ : { *(.note*) *(.comment) *(.eh_frame*) *(.init_array*) *(.fini_array*) *(.ctors*) *(.dtors*) }
 }

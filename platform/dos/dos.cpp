@@ -108,16 +108,24 @@ extern "C" void dos_fault(int kind) {
 }
 
 // The text screen, through the BIOS. The colour of new blank rows is the one
-// found under the cursor at the first scroll.
+// found under the cursor at the first scroll. In a graphics mode the BIOS
+// draws the characters in the colour of BL and new rows in that of BH:
+// light grey on black there, which a text mode never sees.
 namespace {
 
-uint8_t page, blank_colour;
+constexpr uint8_t character_colour = 0x07;  // ignored by function 0Ah in a text mode
+uint8_t page, blank_colour, mode;
+
+// The BIOS's own graphics modes (CGA, PCjr, EGA, VGA); 0-3 and 7 are text,
+// and a mode past 13h is taken as the text mode it may be.
+bool graphics_mode() { return (mode >= 0x04 && mode <= 0x06) || (mode >= 0x08 && mode <= 0x13); }
 
 }  // namespace
 
 void screen_size(uint16_t& rows, uint16_t& cols) {
-    VideoRegs r{0x0F00, 0, 0, 0};  // get video mode: AH = columns, BH = page
+    VideoRegs r{0x0F00, 0, 0, 0};  // get video mode: AL = mode, AH = columns, BH = page
     bios_video(r);
+    mode = static_cast<uint8_t>(low_byte(r.ax) & 0x7F);  // bit 7: the screen was kept at the mode set
     cols = high_byte(r.ax);
     page = high_byte(r.bx);
     uint8_t last_row = far_peek(0x40, 0x84);  // EGA and later keep rows - 1 here
@@ -137,7 +145,7 @@ void screen_move(uint16_t row, uint16_t col) {
 }
 
 void screen_put(uint8_t ch) {
-    VideoRegs r{make_word(0x0A, ch), static_cast<uint16_t>(page << 8), 1, 0};  // character only
+    VideoRegs r{make_word(0x0A, ch), make_word(page, character_colour), 1, 0};  // character only
     bios_video(r);
 }
 
@@ -149,7 +157,7 @@ void screen_scroll(uint16_t top, uint16_t bottom, uint16_t lines) {
     }
     uint16_t rows, cols;
     screen_size(rows, cols);
-    VideoRegs r{make_word(0x06, low_byte(lines)), static_cast<uint16_t>(blank_colour << 8),
+    VideoRegs r{make_word(0x06, low_byte(lines)), make_word(graphics_mode() ? 0 : blank_colour, 0),
                 make_word(low_byte(top), 0), make_word(low_byte(bottom), low_byte(cols - 1))};
     bios_video(r);
 }

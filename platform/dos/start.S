@@ -7,10 +7,18 @@
     .section .text.start,"ax"
     .globl _start
 _start:
-    cli
-    movzwl  %sp, %esp
-    sti
     cld
+    movw    0x02, %ax                   # PSP:02h, the paragraph just past our block
+    movw    %cs, %bx
+    subw    %bx, %ax                    # the block's size in paragraphs
+    cmpw    $__paragraphs_needed, %ax
+    jb      short_of_memory             # before anything is written past the image
+    movb    $0x4A, %ah                  # INT 21h function 4Ah (dos_resize_memory):
+    movw    $__paragraphs_needed, %bx   # give back what the run does not need,
+    int     $0x21                       # ES the PSP
+    cli
+    movl    $__stack_top, %esp
+    sti
     xorl    %eax, %eax
     movw    $__bss_start, %di           # clear what the file does not hold
     movw    $__bss_end, %cx
@@ -25,6 +33,21 @@ _start:
     calll   program_main
     movb    $0x4C, %ah                  # INT 21h function 4Ch (dos_exit): end with AL
     int     $0x21
+
+# DOS's words for error 8, on standard error, as the programs tell a failed
+# request; then ERRORLEVEL 1. DOS put SP inside the block, so the requests'
+# own stack stays in it.
+short_of_memory:
+    movb    $0x40, %ah                  # INT 21h function 40h (dos_write)
+    movw    $2, %bx                     # standard error
+    movw    $memory_line, %dx
+    movw    $memory_line_end - memory_line, %cx
+    int     $0x21
+    movw    $0x4C01, %ax                # dos_exit with 1
+    int     $0x21
+memory_line:
+    .ascii  "not enough memory (error 8)\r\n"
+memory_line_end:
 
     .text
 

@@ -17,6 +17,14 @@ using namespace clockpush_scenarios;
 
 namespace {
 
+// /D adds the last set in words as a comment line of its own, which the
+// file has not (the netsim-dos tests check it).
+std::string without_last_set_note(std::string state) {
+    size_t at = state.find("\n# last set: ");
+    if (at != std::string::npos) state.erase(at + 1, state.find('\n', at + 1) - at);
+    return state;
+}
+
 bool only_crlf_line_ends(const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i)
         if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return false;
@@ -118,7 +126,7 @@ TEST_F(ClockpushDos, MatchesTheLinuxBuildOnEveryScenario) {
         EXPECT_TRUE(only_crlf_line_ends(out)) << out;
         EXPECT_EQ(level("RC" + n + ".TXT"), linux.result.code);
 
-        std::string state = support::crlf_to_lf(got("STATE" + n + ".TXT"));
+        std::string state = without_last_set_note(support::crlf_to_lf(got("STATE" + n + ".TXT")));
         EXPECT_EQ(state, linux.file);
         expect_keys_after(s, state);
     }

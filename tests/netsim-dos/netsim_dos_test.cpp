@@ -98,6 +98,8 @@ TEST_F(NetsimDos, LoadsAnswersReplacesAndUnloads) {
     step("NETSIM WS1.INI > L1.TXT", "L1.RC");
     step("NSPROBE set > P1.TXT");
     step("NETSIM /D > D1.TXT", "D1.RC");
+    step("NETSIM D1.TXT > NUL");  // /D's output loaded again
+    step("NETSIM /D > D1AGAIN.TXT");
     step("NETSIM WS2.INI > L2.TXT", "L2.RC");
     step("NSPROBE > P2.TXT");
     step("NETSIM /D > D2.TXT");
@@ -132,7 +134,15 @@ TEST_F(NetsimDos, LoadsAnswersReplacesAndUnloads) {
     std::string d1 = got("D1.TXT");
     EXPECT_TRUE(only_crlf_line_ends(d1)) << d1;
     EXPECT_NE(d1.find("sets = 1\r\n"), std::string::npos) << d1;
-    EXPECT_EQ(support::crlf_to_lf(d1), support::crlf_to_lf(linux1.file));
+    // The file as the Linux simulator writes it, and the set in words after
+    // its bytes (07 00 CA 60 02 1D 17 3B 3A); once again when /D's output
+    // is loaded, in place of the one it holds.
+    std::string with_note = support::crlf_to_lf(linux1.file);
+    size_t after_last_set = with_note.find('\n', with_note.find("last_set = "));
+    ASSERT_NE(after_last_set, std::string::npos) << with_note;
+    with_note.insert(after_last_set + 1, "# last set: 29 Feb 96 23:59:58\n");
+    EXPECT_EQ(support::crlf_to_lf(d1), with_note);
+    EXPECT_EQ(got("D1AGAIN.TXT"), d1);
 
     // Replaced by a CR LF file without a shell: E7h and F0h reach DOS, which
     // leaves the buffer and answers AL = 0; no request is recorded.
@@ -209,12 +219,13 @@ TEST_F(NetsimDos, RefusesBadFilesAndCommandLines) {
         if (!c.text.empty()) put(c.name, c.text);
         step("NETSIM " + std::string(c.name) + " > " + c.base + ".TXT", std::string(c.base) + ".RC");
     }
-    const char* const command_lines[] = {"", "/X", "WS1.INI WS2.INI", "/D /U"};
+    // A word that starts as an option does is one, never a file's name.
+    const char* const command_lines[] = {"", "/X", "WS1.INI WS2.INI", "/D /U", "-U", "-d", "/", "\"/X\"", "\"\""};
     for (size_t i = 0; i < std::size(command_lines); ++i)
         step("NETSIM " + std::string(command_lines[i]) + " > USAGE" + std::to_string(i) + ".TXT",
              "USAGE" + std::to_string(i) + ".RC");
     step("NSPROBE mem > M1.TXT");
-    step("NETSIM WS1.INI > NUL");
+    step("NETSIM \"WS1.INI\" > QUOTED.TXT", "QUOTED.RC");  // the quotes are not part of the name
     step("NETSIM BADDATE.INI > AGAIN.TXT", "AGAIN.RC");
     step("NETSIM /D > D1.TXT");
     step("NETSIM /U > NUL");
@@ -241,9 +252,42 @@ TEST_F(NetsimDos, RefusesBadFilesAndCommandLines) {
     EXPECT_EQ(field(m1, "mem"), field(m0, "mem")) << m0 << m1;
     EXPECT_EQ(field(m1, "version"), "5 0") << m1;
 
+    EXPECT_EQ(level("QUOTED.RC"), 0);
+    EXPECT_EQ(got("QUOTED.TXT"), "NETSIM: workstation loaded from WS1.INI\r\n");
     EXPECT_EQ(level("AGAIN.RC"), 8);
     EXPECT_EQ(got("AGAIN.TXT"), got("BADDATE.TXT"));
     EXPECT_EQ(support::crlf_to_lf(got("D1.TXT")), ws1);
+}
+
+// The last set in words after its bytes, only for bytes that hold a date
+// and a time; the line stays where the file has the key.
+TEST_F(NetsimDos, ShowsTheLastSetInWords) {
+    struct Case {
+        const char* last_set;
+        const char* note;  // "" for none
+    } cases[] = {
+        {"07 00 CA 5F 03 0E 09 05 07", "# last set: 14 Mar 95 09:05:07\r\n"},
+        {"07 00 CA 00 0C 1F 00 00 00", "# last set: 31 Dec 00 00:00:00\r\n"},
+        {"07 00 CA 5F 0D 0E 09 05 07", ""},  // month 13
+        {"07 00 CA 5F 03 0E 09 64 07", ""},  // minute 100
+        {"07 00 CA 5F 03 0E 09 05", ""},     // one byte short
+        {"", ""},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::string n = std::to_string(i);
+        put("LS" + n + ".INI", std::string("shell = loaded\r\nlast_set = ") + cases[i].last_set +
+                                     "\r\n# the next key\r\nsets = 1\r\n");
+        step("NETSIM LS" + n + ".INI > NUL");
+        step("NETSIM /D > LS" + n + ".TXT");
+    }
+    step("NETSIM /U > NUL");
+    run();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].last_set);
+        EXPECT_EQ(got("LS" + std::to_string(i) + ".TXT"), std::string("shell = loaded\r\nlast_set = ") +
+                                                              cases[i].last_set + "\r\n" + cases[i].note +
+                                                              "# the next key\r\nsets = 1\r\n");
+    }
 }
 
 // Resident, NETSIM holds none of the handles it was started with: output

@@ -1,0 +1,83 @@
+// MEMPROBE: the memory DOS has left, for the tests of the programs' start-up.
+//   MEMPROBE hole N  leaves a free block of N KB as the largest one (the rest
+//                    of memory held by a block of its own) and stays resident
+//   MEMPROBE walk    follows DOS's chain of memory blocks from the first and
+//                    writes "chain ok" when it ends at its last block, else
+//                    "chain broken at SEGMENT"; then "largest P", the
+//                    paragraphs of the largest free block
+#include "dos.h"
+#include "dos_codes.h"
+#include "probe_out.h"
+
+extern "C" uint8_t far_peek(uint16_t segment, uint16_t offset);  // start.S
+
+namespace {
+
+uint16_t far_word(uint16_t segment, uint16_t offset) {
+    return make_word(far_peek(segment, static_cast<uint16_t>(offset + 1)), far_peek(segment, offset));
+}
+
+DosReply request(uint8_t function, uint16_t bx, uint16_t es = 0, uint16_t dx = 0) {
+    DosRequest in{};
+    DosReply out;
+    in.ah = function;
+    in.bx = bx;
+    in.es = es;
+    in.dx = dx;
+    dos_int21(in, out);
+    return out;
+}
+
+uint16_t largest_free() { return request(dos_allocate_memory, 0xFFFF).bx; }
+
+int walk() {
+    DosReply lists = request(dos_list_of_lists, 0);
+    uint16_t block = far_word(lists.es, static_cast<uint16_t>(lists.bx - 2));
+    bool ok = false;
+    for (uint16_t n = 0; n < 4096; ++n) {
+        uint8_t mark = far_peek(block, 0);  // 'M' for a block, 'Z' for the last
+        if (mark == 'Z') {
+            ok = true;
+            break;
+        }
+        if (mark != 'M') break;
+        block = static_cast<uint16_t>(block + far_word(block, 3) + 1);
+    }
+    if (ok) {
+        write("chain ok\r\n");
+    } else {
+        write("chain broken at ");
+        write_number(block);
+        write("\r\n");
+    }
+    write("largest ");
+    write_number(largest_free());
+    write("\r\n");
+    return 0;
+}
+
+int hole(uint16_t kilobytes) {
+    DosReply hole = request(dos_allocate_memory, static_cast<uint16_t>(kilobytes * 64));
+    if (hole.carry) return 2;
+    DosReply wall = request(dos_allocate_memory, largest_free());
+    if (wall.carry) return 3;
+    request(dos_free_memory, 0, hole.ax);
+    uint16_t psp = data_segment();
+    uint16_t size = far_word(static_cast<uint16_t>(psp - 1), 3);  // our block, as the start-up left it
+    DosRequest in{};
+    DosReply out;
+    in.ah = dos_stay_resident;
+    in.dx = size;
+    dos_int21(in, out);
+    return 4;
+}
+
+}  // namespace
+
+int program_main(const char* tail, uint16_t length) {
+    if (contains(tail, length, "walk")) return walk();
+    uint16_t kilobytes = 0;
+    for (uint16_t i = 0; i < length; ++i)
+        if (tail[i] >= '0' && tail[i] <= '9') kilobytes = static_cast<uint16_t>(kilobytes * 10 + (tail[i] - '0'));
+    return hole(kilobytes);
+}
