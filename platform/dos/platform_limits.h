@@ -12,3 +12,5 @@ using machine_word = uint32_t;
 constexpr bool one_segment = true;
 // Each write request goes out to its file or device as it is asked.
 constexpr bool buffered_output = false;
+// The workstation file that NETSIM.COM holds, in its one segment.
+constexpr uint32_t netsim_text_size = 8192;
