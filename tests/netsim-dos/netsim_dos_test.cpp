@@ -24,16 +24,19 @@ const std::string ws1 =
     "server_name = FS1\n"
     "server_clock = 1995-03-14 09:05:07\n";
 
-// Written on DOS: CR LF. No shell, so E7h and F0h go on to DOS.
+// Written on DOS: CR LF, and the Ctrl-Z that COPY /A leaves at the end. No
+// shell, so E7h and F0h go on to DOS.
 const std::string ws2 =
     "dos_version = 4.01\r\n"
     "pc_clock = 2079-12-31 23:59:59.99\r\n"
-    "shell = absent\r\n";
+    "shell = absent\r\n"
+    "\x1A";
 
 // The PC's own clock and DOS version; the server's clock runs with the PC's.
+// CR alone ends its lines.
 const std::string ws3 =
-    "shell = loaded\n"
-    "connection_id = 5\n";
+    "shell = loaded\r"
+    "connection_id = 5\r";
 
 // NSPROBE's "name value ..." line for name, without the name.
 std::string field(const std::string& probe, const std::string& name) {

@@ -243,13 +243,23 @@ TEST_F(LinuxWorkstation, AFilePastEightKilobytesTakesMoreRequests) {
     EXPECT_EQ(directory(), (std::vector<std::string>{"ws.txt"}));
 }
 
-TEST_F(LinuxWorkstation, RewriteKeepsTheFileMode) {
+// The new file takes the old one's owner, group and mode: a run as root
+// leaves a file of another user's that user's.
+TEST_F(LinuxWorkstation, RewriteKeepsTheFileOwnerAndMode) {
     start_with("shell = loaded\n");
+    const uid_t owner = geteuid() == 0 ? 65534 : geteuid();  // nobody, where the run may give it away
+    const gid_t group = geteuid() == 0 ? 65534 : getegid();
+    ASSERT_EQ(chown(path.c_str(), owner, group), 0);
     chmod(path.c_str(), 0640);
+    struct stat before;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
     program.server_clock();
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_NE(st.st_ino, before.st_ino);  // a new file
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(st.st_uid, owner);
+    EXPECT_EQ(st.st_gid, group);
 }
 
 // Every shell request reads the file afresh: what another run wrote counts.
