@@ -249,8 +249,8 @@ uint32_t format_text(const HeldWorkstationFile& file, const Workstation& ws) {
 
 // Signals sent from outside (SIGINT, SIGTERM, SIGHUP, a stop, ...) wait while
 // the file is being replaced and act right after it, as they would have: a
-// run ended in the middle would leave its copy beside the file, or a file
-// rewritten in place torn. Signals that the run ignores stay ignored, and
+// run ended in the middle would leave its copy beside the file. Signals that
+// the run ignores stay ignored, and
 // those of a fault in the run itself are not held.
 sigset_t from_outside() {
     sigset_t outside;
