@@ -198,6 +198,9 @@ TEST_F(NetsimDos, RefusesBadFilesAndCommandLines) {
         {"BADDATE.INI", "BADDATE", "dos_version = 6.20\npc_clock = 1995-13-14 09:05:09.00\n", nullptr},
         {"UNKNOWN.INI", "UNKNOWN", "# a typing error\r\nshell = loaded\r\nshel = absent\r\n", nullptr},
         {"TWICE.INI", "TWICE", "shell = loaded\nshell = absent\n", nullptr},
+        {"CTLNAME.INI", "CTLNAME", "shell = loaded\r\nserver_name = FS\x1B]2;X\x07\r\n", nullptr},
+        // A control byte of the name, as a batch file may hold one, is shown escaped.
+        {"A\x1B[2JB.INI", "ESCNAME", "", "A\\x1B[2JB.INI: cannot open the workstation file: path not found (error 3)\r\n"},
         // NETSIM.COM's own limit: on Linux the file has no limit of this size.
         {"LONG.INI", "LONG", std::string(8190, '#') + "\n\n\n", "LONG.INI: the file is longer than 8192 bytes\r\n"},
         {"NONE.INI", "NONE", "", "NONE.INI: cannot open the workstation file: file not found (error 2)\r\n"},
