@@ -211,12 +211,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (length > 0xFFFF) return 0;
 
     NetsimError error;
-    bool good = netsim_parse(text, static_cast<uint16_t>(length), ws, error);
+    bool good = netsim_parse(text, static_cast<uint32_t>(length), ws, error);
     check(std::memchr(error.what, 0, sizeof error.what) != nullptr, "an error text without its end");
     if (!good) {
         check(error.what[0] != 0, "a refused file without a reason");
         size_t lines = 1;
-        for (size_t i = 0; i < length; ++i) lines += text[i] == '\n';
+        for (size_t i = 0; i < length; ++i) lines += text[i] == '\n' || text[i] == '\r';  // at most one line each
         check(error.line <= lines, "an error on a line past the end of the file");
         return 0;
     }
@@ -224,10 +224,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     for (size_t i = 0; i < count; ++i) send(ws, requests + i * request_size);
 
-    uint16_t n = netsim_format(ws, written, sizeof written);
+    uint32_t n = netsim_format(ws, written, sizeof written);
     if (n == 0) {
         // Only an empty file that nothing changed, or one that no longer fits.
-        uint16_t wide = netsim_format(ws, roomy, sizeof roomy);
+        uint32_t wide = netsim_format(ws, roomy, sizeof roomy);
         check(ws.requests_overflowed || wide > sizeof written || (length == 0 && ws.changed == 0),
               "nothing written for a state that fits");
         return 0;
@@ -242,7 +242,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fail("the text written does not read back");
     }
     check_same_state(ws, again);
-    uint16_t n2 = netsim_format(again, rewritten, sizeof rewritten);
+    uint32_t n2 = netsim_format(again, rewritten, sizeof rewritten);
     check(n2 == n && std::memcmp(rewritten, written, n) == 0, "written again, the text differs");
     return 0;
 }

@@ -159,48 +159,88 @@ bool answer_e3(Workstation& ws, const NetsimHost& host, const DosRequest& in, Do
     return false;  // a service this shell does not offer
 }
 
+bool answer_e7(Workstation& ws, const NetsimHost& host, const DosRequest& in, DosReply&) {
+    answer_server_clock(ws, host, in);
+    note_request(ws, request_server_clock);
+    return true;
+}
+
+bool answer_f0(Workstation& ws, const NetsimHost&, const DosRequest& in, DosReply& out) {
+    if (in.al != preferred_connection) return false;
+    set_al(out, ws.connection_id);
+    note_request(ws, request_connection_id);
+    return true;
+}
+
+bool answer_date(Workstation& ws, const NetsimHost&, const DosRequest&, DosReply& out) {
+    if (!given(ws, key_pc_clock)) return false;
+    out.cx = ws.pc_clock.year;
+    out.dx = make_word(ws.pc_clock.month, ws.pc_clock.day);
+    set_al(out, ws.pc_clock.weekday);
+    return true;
+}
+
+bool answer_time(Workstation& ws, const NetsimHost&, const DosRequest&, DosReply& out) {
+    if (!given(ws, key_pc_clock)) return false;
+    out.cx = make_word(ws.pc_clock.hour, ws.pc_clock.minute);
+    out.dx = make_word(ws.pc_clock.second, ws.pc_clock.hundredths);
+    return true;
+}
+
+bool answer_version(Workstation& ws, const NetsimHost&, const DosRequest&, DosReply& out) {
+    if (!given(ws, key_dos_version)) return false;
+    out.ax = make_word(ws.dos_minor, ws.dos_major);
+    return true;
+}
+
+// The INT 21h functions the workstation answers: the one list, from which
+// the map below (the hook of NETSIM.COM, the Linux personality) is made.
+struct Service {
+    uint8_t function;
+    bool shell;  // the shell's: answered only while one is loaded
+    bool (*answer)(Workstation&, const NetsimHost&, const DosRequest&, DosReply&);
+};
+
+constexpr Service services[] = {
+    {dos_get_date, false, answer_date},
+    {dos_get_time, false, answer_time},
+    {dos_get_version, false, answer_version},
+    {shell_packet_request, true, answer_e3},
+    {shell_server_clock, true, answer_e7},
+    {shell_connection, true, answer_f0},
+};
+
+constexpr NetsimFunctionMap map_of_services() {
+    NetsimFunctionMap map{};
+    for (const Service& s : services) map.bits[s.function >> 3] |= static_cast<uint8_t>(1u << (s.function & 7));
+    return map;
+}
+
+const Service* service_of(uint8_t function) {
+    for (const Service& s : services)
+        if (s.function == function) return &s;
+    return nullptr;
+}
+
 }  // namespace
+
+extern "C" const NetsimFunctionMap netsim_function_map = map_of_services();
+
+bool netsim_shell_function(uint8_t function) {
+    const Service* s = service_of(function);
+    return s && s->shell;
+}
 
 bool netsim_answer(Workstation& ws, const NetsimHost& host, const DosRequest& in, DosReply& out,
                    bool& changed) {
+    changed = false;
+    const Service* service = service_of(in.ah);
+    if (!service || (service->shell && !ws.shell_loaded)) return false;
     uint32_t before = ws.changed;
     uint32_t sets = ws.sets;
     uint32_t requests = ws.request_count;
-    bool answered = true;
-    switch (in.ah) {
-    case dos_get_date:
-        if (!given(ws, key_pc_clock)) return false;
-        out.cx = ws.pc_clock.year;
-        out.dx = make_word(ws.pc_clock.month, ws.pc_clock.day);
-        set_al(out, ws.pc_clock.weekday);
-        break;
-    case dos_get_time:
-        if (!given(ws, key_pc_clock)) return false;
-        out.cx = make_word(ws.pc_clock.hour, ws.pc_clock.minute);
-        out.dx = make_word(ws.pc_clock.second, ws.pc_clock.hundredths);
-        break;
-    case dos_get_version:
-        if (!given(ws, key_dos_version)) return false;
-        out.ax = make_word(ws.dos_minor, ws.dos_major);
-        break;
-    case shell_packet_request:
-        answered = ws.shell_loaded && answer_e3(ws, host, in, out);
-        break;
-    case shell_server_clock:
-        if (!ws.shell_loaded) return false;
-        answer_server_clock(ws, host, in);
-        note_request(ws, request_server_clock);
-        break;
-    case shell_connection:
-        if (!ws.shell_loaded || in.al != preferred_connection) return false;
-        set_al(out, ws.connection_id);
-        note_request(ws, request_connection_id);
-        break;
-    default:
-        return false;
-    }
+    bool answered = service->answer(ws, host, in, out);
     changed = ws.changed != before || ws.sets != sets || ws.request_count != requests ||
               ws.requests_overflowed;
     return answered;
 }
-

@@ -27,6 +27,4 @@ const char* const key_names[netsim_key_count] = {
     "requests",
 };
 
-const char* const request_names[request_name_count] = {"E3:46", "E3:11", "E3:C8", "E3:CA", "E7", "F0:01"};
-
 }  // namespace netsim

@@ -10,14 +10,14 @@
 namespace netsim {
 
 extern const char* const key_names[netsim_key_count];
-constexpr uint8_t request_name_count = request_connection_id + 1;
-extern const char* const request_names[request_name_count];  // by ShellRequestCode
+// By ShellRequestCode; the reader knows as many requests as there are names.
+inline constexpr const char* request_names[] = {"E3:46", "E3:11", "E3:C8", "E3:CA", "E7", "F0:01"};
+constexpr uint8_t request_name_count = sizeof request_names / sizeof request_names[0];
 
 // One more request on the list; past the room for them the state can no
 // longer be written.
 static inline void list_request(Workstation& ws, uint8_t code) {
-    NetsimStorage room = netsim_storage(ws);
-    if (ws.request_count < room.request_capacity) room.requests[ws.request_count++] = code;
+    if (ws.request_count < netsim_request_capacity) ws.requests[ws.request_count++] = code;
     else ws.requests_overflowed = true;
 }
 
@@ -26,6 +26,9 @@ static inline bool given(const Workstation& ws, NetsimKey key) { return (ws.give
 
 static inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
 static inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+// What a server name may hold and a message shows as it is: no control
+// byte, neither C0 and DEL nor C1.
+static inline bool is_printable(uint8_t c) { return (c >= 0x20 && c < 0x7F) || c >= 0xA0; }
 
 static inline uint16_t length_of(const char* s) {
     uint16_t n = 0;
@@ -65,14 +68,13 @@ struct Line {
     uint32_t next;  // where the following line starts
 };
 
+// A line ends at LF, CR LF or CR alone, as DOS editors leave them.
 static inline Line line_at(const char* text, uint32_t text_length, uint32_t start) {
-    Line line{start, 0, start};
     uint32_t end = start;
-    while (end < text_length && text[end] != '\n') ++end;
-    line.next = end < text_length ? end + 1 : end;
-    if (end > start && text[end - 1] == '\r') --end;
-    line.length = end - start;
-    return line;
+    while (end < text_length && text[end] != '\n' && text[end] != '\r') ++end;
+    uint32_t next = end;
+    if (next < text_length && text[next++] == '\r' && next < text_length && text[next] == '\n') ++next;
+    return Line{start, end - start, next};
 }
 
 }  // namespace netsim

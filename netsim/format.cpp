@@ -76,7 +76,7 @@ void write_value(Writer& w, const Workstation& ws, uint8_t key) {
         }
         break;
     case key_requests: {
-        const uint8_t* listed = netsim_requests(ws);
+        const uint8_t* listed = ws.requests;
         for (uint32_t i = 0; i < ws.request_count; ++i) {
             if (i) write(w, " ");
             write(w, request_names[listed[i]]);
@@ -109,18 +109,17 @@ void write_changed_line(Writer& w, const Workstation& ws, const char* text, uint
 uint32_t netsim_format(const Workstation& ws, char* out, uint32_t capacity) {
     if (ws.requests_overflowed) return 0;
     Writer w{out, capacity, 0, false};
-    const char* text = netsim_text(ws);
+    const char* text = ws.text;
 
     // New lines end as the file's own lines do.
     const char* ending = line_end;
     uint16_t ending_length = line_end_length;
-    for (uint32_t i = 0; i < ws.text_length; ++i)
-        if (text[i] == '\n') {
-            bool crlf = i > 0 && text[i - 1] == '\r';
-            ending = crlf ? "\r\n" : "\n";
-            ending_length = crlf ? 2 : 1;
-            break;
-        }
+    Line first = line_at(text, ws.text_length, 0);
+    uint32_t first_end = first.start + first.length;
+    if (first.next > first_end) {
+        ending = text + first_end;
+        ending_length = static_cast<uint16_t>(first.next - first_end);
+    }
 
     for (uint32_t start = 0; start < ws.text_length;) {
         Line line = line_at(text, ws.text_length, start);
@@ -137,19 +136,17 @@ uint32_t netsim_format(const Workstation& ws, char* out, uint32_t capacity) {
         }
     }
 
-    bool open_line = ws.text_length > 0 && text[ws.text_length - 1] != '\n';
-    // A last line that ends in a bare CR, which the reader takes as its end,
-    // lacks only the LF: another CR would become part of its value.
-    bool bare_cr = open_line && text[ws.text_length - 1] == '\r';
+    bool open_line = ws.text_length > 0 && text[ws.text_length - 1] != '\n' && text[ws.text_length - 1] != '\r';
     for (uint8_t k = 0; k < netsim_key_count; ++k) {
         NetsimKey key = static_cast<NetsimKey>(k);
         if (given(ws, key) || !(ws.changed & bit(key))) continue;
-        if (open_line) write(w, bare_cr ? "\n" : ending, bare_cr ? 1 : ending_length);
+        if (open_line) write(w, ending, ending_length);
         open_line = false;
         write(w, key_names[k]);
         write(w, " = ");
         write_value(w, ws, k);
         write(w, ending, ending_length);
     }
+    write(w, text + ws.text_length, ws.file_length - ws.text_length);  // the Ctrl-Z and what follows it
     return w.full ? 0 : w.length;
 }

@@ -5,12 +5,7 @@
 #pragma once
 
 #include "dos.h"
-
-// The workstation file as kept in memory: its lines, so that a rewrite keeps
-// comments and order. The workstation's own arrays hold a file of this size
-// (NETSIM.COM, the fakes); an owner that lends room of its own (Linux) holds
-// one of any size.
-constexpr uint16_t netsim_text_size = 8192;
+#include "platform_limits.h"  // netsim_text_size: the largest file the platform's workstation holds
 
 struct PcClock {
     uint16_t year;
@@ -63,20 +58,9 @@ enum ShellRequestCode : uint8_t {
 
 constexpr uint8_t netsim_name_size = 48;      // server name and its zero byte
 constexpr uint8_t netsim_last_set_size = 32;  // bytes of a set request kept
-// Enough for every request that a full file can list ("E7 " each).
-constexpr uint16_t netsim_request_capacity = netsim_text_size / 3 + 1;
-
-// Room that a workstation's owner lends for the kept text and the requests
-// in place of the workstation's own arrays, sized to the file: a file that
-// records the requests of every run grows without end. requests takes every
-// request that text can list and those that requests add before the next
-// read (text_capacity / 3 + 1 for a full text, and one for each).
-struct NetsimStorage {
-    char* text;  // null: none lent, the workstation's own arrays
-    uint32_t text_capacity;
-    uint8_t* requests;
-    uint32_t request_capacity;
-};
+// Enough for every request that a full file can list ("E7 " each) and the
+// one that a request adds before the state is written and read again.
+constexpr uint32_t netsim_request_capacity = netsim_text_size / 3 + 1;
 
 // Every key's value (defaults where the file gives none), whether it was
 // given, and the kept text. One instance, held statically by its owner.
@@ -104,7 +88,7 @@ struct Workstation {
     uint32_t sets;
     uint8_t last_set[netsim_last_set_size];
     uint8_t last_set_length;
-    uint8_t requests[netsim_request_capacity];  // ShellRequestCode each, unless lent
+    uint8_t requests[netsim_request_capacity];  // ShellRequestCode each
     uint32_t request_count;
     bool requests_overflowed;  // more than fit: the file cannot hold them
 
@@ -113,26 +97,10 @@ struct Workstation {
     uint32_t line_start[netsim_key_count];  // where a given key's line is in text
     uint32_t line_length[netsim_key_count];  // without its line end
 
-    char text[netsim_text_size];  // the file as read, unless lent
-    uint32_t text_length;
-    NetsimStorage lent;  // as netsim_parse was given it
+    char text[netsim_text_size];  // the file as read
+    uint32_t text_length;  // its text: up to a Ctrl-Z, which DOS takes as the end
+    uint32_t file_length;  // the whole file: a Ctrl-Z and what follows stay at the end
 };
-
-// Where the kept text and the requests are, and their room: what the owner
-// lent, else the workstation's own arrays. Every reader and writer asks here,
-// the one place that chooses. It chooses on each call rather than once in
-// netsim_parse: a pointer into the workstation's own arrays would not follow
-// a copy of it (NETSIM.COM hands its state between its transient and resident
-// copies byte by byte; the fakes hold theirs by value). The room is written
-// only through a workstation that is not const (netsim_parse, a request
-// listed).
-inline NetsimStorage netsim_storage(const Workstation& ws) {
-    if (ws.lent.text) return ws.lent;
-    Workstation& own = const_cast<Workstation&>(ws);
-    return NetsimStorage{own.text, netsim_text_size, own.requests, netsim_request_capacity};
-}
-inline const char* netsim_text(const Workstation& ws) { return netsim_storage(ws).text; }
-inline const uint8_t* netsim_requests(const Workstation& ws) { return netsim_storage(ws).requests; }
 
 struct NetsimError {
     uint32_t line;      // 1-based; 0 when the error is not about one line
@@ -149,17 +117,30 @@ struct NetsimHost {
 };
 
 // Reads a workstation file of length bytes into ws, which starts again from
-// the defaults, its text and requests kept in room when that is given, else
-// in its own arrays. false with error filled for a bad file, and for one
-// longer than the room for its text; ws then holds no usable state.
-bool netsim_parse(const char* text, uint32_t length, Workstation& ws, NetsimError& error,
-                  const NetsimStorage* room = nullptr);
+// the defaults. false with error filled for a bad file, and for one longer
+// than netsim_text_size; ws then holds no usable state.
+bool netsim_parse(const char* text, uint32_t length, Workstation& ws, NetsimError& error);
 
 // Writes ws as a workstation file: the original lines in their order, changed
 // values in place, keys that were not given but that a request has set at
 // the end. Returns the length, or 0 when it does not fit capacity (or when
 // the file was empty and nothing has changed).
 uint32_t netsim_format(const Workstation& ws, char* out, uint32_t capacity);
+
+// The INT 21h functions that the workstation answers (some only while the
+// file loads a shell), a bit each: bit f % 8 of byte f / 8. Every other
+// function goes on to DOS untouched.
+struct NetsimFunctionMap {
+    uint8_t bits[32];
+};
+extern "C" const NetsimFunctionMap netsim_function_map;
+
+inline bool netsim_serves(uint8_t function) {
+    return (netsim_function_map.bits[function >> 3] >> (function & 7)) & 1;
+}
+// One of the shell's functions (E3h, E7h, F0h), which the file names the
+// requests of.
+bool netsim_shell_function(uint8_t function);
 
 // Answers one INT 21h request as the workstation does: DOS date, time and
 // version when the file sets them, the shell's E3h, E7h and F0h when a shell

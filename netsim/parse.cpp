@@ -2,6 +2,7 @@
 // file gives none, and where each given key's line lies, so that the writer
 // can keep the file's comments and order.
 #include "calendar.h"
+#include "dos_codes.h"
 #include "file_text.h"
 #include "netsim.h"
 
@@ -83,6 +84,21 @@ void put(Message& m, const char* s, uint32_t n) {
     m.text[m.length] = 0;
 }
 void put(Message& m, const char* s) { put(m, s, length_of(s)); }
+
+// Bytes of the file as a message shows them: a control byte as \xHH, so
+// that none acts on the terminal the message goes to.
+void put_shown(Message& m, const char* s, uint32_t n) {
+    static const char hex[] = "0123456789ABCDEF";
+    for (uint32_t i = 0; i < n; ++i) {
+        uint8_t c = static_cast<uint8_t>(s[i]);
+        if (is_printable(c)) {
+            put(m, &s[i], 1);
+        } else {
+            const char escaped[4] = {'\\', 'x', hex[c >> 4], hex[c & 15]};
+            put(m, escaped, 4);
+        }
+    }
+}
 
 void put_number(Message& m, uint32_t value) {
     char digits[10];
@@ -232,7 +248,7 @@ bool read_requests(Refusal& r, Span value, Workstation& ws) {
         while (code < request_name_count && !same(word.p, span_length(word), request_names[code])) ++code;
         if (code == request_name_count) {
             refuse(r, "lists an unknown request: ");
-            put(r.m, word.p, span_length(word));
+            put_shown(r.m, word.p, span_length(word));
             return false;
         }
         list_request(ws, code);
@@ -254,6 +270,9 @@ bool read_value(Workstation& ws, NetsimKey key, Span value, Message& m) {
     case key_server_name: {
         uint32_t n = span_length(value);
         if (n >= netsim_name_size) return refuse(r, "is longer than 47 bytes");
+        for (uint32_t i = 0; i < n; ++i)
+            if (!is_printable(static_cast<uint8_t>(value.p[i])))
+                return refuse(r, "holds a control byte: printable bytes only (20h-7Eh, A0h-FFh)");
         for (uint32_t i = 0; i < n; ++i) ws.server_name[i] = value.p[i];
         ws.server_name[n] = 0;
         return true;
@@ -324,32 +343,30 @@ bool is_server_clock_key(uint8_t key) {
 
 // The number of the line that starts at at, for the message about a key
 // given before.
-uint32_t line_number(const char* text, uint32_t at) {
+uint32_t line_number(const char* text, uint32_t text_length, uint32_t at) {
     uint32_t number = 1;
-    for (uint32_t i = 0; i < at; ++i) number += text[i] == '\n';
+    for (uint32_t start = 0; start < at; start = line_at(text, text_length, start).next) ++number;
     return number;
 }
 
 }  // namespace
 
-bool netsim_parse(const char* text, uint32_t length, Workstation& ws, NetsimError& error,
-                  const NetsimStorage* room) {
+bool netsim_parse(const char* text, uint32_t length, Workstation& ws, NetsimError& error) {
     error.line = 0;
     error.what[0] = 0;
     Message m{error.what, 0};
     set_defaults(ws);
-    ws.lent = room ? *room : NetsimStorage{};
-    ws.text_length = 0;
-    const NetsimStorage storage = netsim_storage(ws);
-    if (length > storage.text_capacity) {
+    ws.text_length = ws.file_length = 0;
+    if (length > netsim_text_size) {
         put(m, "the file is longer than ");
-        put_number(m, storage.text_capacity);
+        put_number(m, netsim_text_size);
         put(m, " bytes");
         return false;
     }
-    char* kept = storage.text;
+    char* kept = ws.text;
     for (uint32_t i = 0; i < length; ++i) kept[i] = text[i];
-    ws.text_length = length;
+    ws.file_length = length;
+    while (ws.text_length < length && static_cast<uint8_t>(kept[ws.text_length]) != end_of_file_mark) ++ws.text_length;
 
     uint8_t clock_key = netsim_key_count;  // the server clock key given so far
     uint32_t number = 0;
@@ -372,7 +389,7 @@ bool netsim_parse(const char* text, uint32_t length, Workstation& ws, NetsimErro
         while (key < netsim_key_count && !same(name.p, span_length(name), key_names[key])) ++key;
         if (key == netsim_key_count) {
             put(m, "unknown key '");
-            put(m, name.p, span_length(name) > 40 ? 40 : span_length(name));
+            put_shown(m, name.p, span_length(name) > 40 ? 40 : span_length(name));
             put(m, "'");
             return false;
         }
@@ -380,12 +397,12 @@ bool netsim_parse(const char* text, uint32_t length, Workstation& ws, NetsimErro
             put(m, "'");
             put(m, key_names[key]);
             put(m, "' given twice, first on line ");
-            put_number(m, line_number(kept, ws.line_start[key]));
+            put_number(m, line_number(kept, ws.text_length, ws.line_start[key]));
             return false;
         }
         if (is_server_clock_key(key) && clock_key != netsim_key_count) {
             put(m, "at most one of server_clock, server_offset and server_clock_bytes, first on line ");
-            put_number(m, line_number(kept, ws.line_start[clock_key]));
+            put_number(m, line_number(kept, ws.text_length, ws.line_start[clock_key]));
             return false;
         }
         if (!read_value(ws, static_cast<NetsimKey>(key), value, m)) return false;

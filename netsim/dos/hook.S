@@ -26,25 +26,19 @@ hook_busy:                              # a request is being answered
 
     .text
 
-# INT 21h. The caller's registers go into hook_request, the handler runs on
-# its own stack (SS = CS, upper half of ESP zero) with DS = ES = CS, and
+# INT 21h, for the functions in netsim_function_map. The caller's registers
+# go into hook_request, the handler runs on its own stack (SS = CS, upper
+# half of ESP zero) with DS = ES = CS, and
 # hook_answer says whether the workstation answered. Answered: the reply's
 # registers and carry go back to the caller by IRET. Not answered: on to the
 # old vector with every register as the caller left it.
     .globl  netsim_int21
 netsim_int21:
-    cmpb    $0x2A, %ah                  # get date
-    je      1f
-    cmpb    $0x2C, %ah                  # get time
-    je      1f
-    cmpb    $0x30, %ah                  # get DOS version
-    je      1f
-    cmpb    $0xE3, %ah                  # shell: bindery and server requests
-    je      1f
-    cmpb    $0xE7, %ah                  # shell: file server date and time
-    je      1f
-    cmpb    $0xF0, %ah                  # shell: connection services
-    je      1f
+    pushw   %bx                         # is AH in the workstation's map (answer.cpp)?
+    movzbw  %ah, %bx
+    btw     %bx, %cs:netsim_function_map
+    popw    %bx                         # POP leaves the flags: CF is the bit
+    jc      1f
 0:  ljmpw   *%cs:netsim_resident
 
 1:  cmpb    $0, %cs:hook_busy           # one stack: a nested request goes on to DOS

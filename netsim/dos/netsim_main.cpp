@@ -98,6 +98,21 @@ void write_last_set_note() {
     write_line(note, sizeof note - 1, true);
 }
 
+// A file's name as the command line gave it, a control byte as \xHH: the
+// message stays one line, and no byte of it acts on the console.
+void write_name(const char* name) {
+    static const char hex[] = "0123456789ABCDEF";
+    for (; *name; ++name) {
+        uint8_t c = static_cast<uint8_t>(*name);
+        if (c >= 0x20 && c != 0x7F) {
+            write_bytes(name, 1);
+            continue;
+        }
+        const char escaped[4] = {'\\', 'x', hex[c >> 4], hex[c & 15]};
+        write_bytes(escaped, 4);
+    }
+}
+
 // Writes text with every line ended by CR LF, whether it came with LF or CR
 // LF, and the last set's note after its line, in place of any note that
 // came with the text (the state was loaded from an earlier /D).
@@ -174,7 +189,7 @@ const char* dos_error_words(uint16_t code) {
 // wrong, as the Linux side tells it; a failed request adds DOS's words for
 // it and its code, "file not found (error 2)".
 void report_file_error(const char* name, uint16_t line, const char* what, uint16_t dos_code = 0) {
-    write_text(name);
+    write_name(name);
     write_text(": ");
     if (line) {
         write_text("line ");
@@ -278,7 +293,7 @@ int load(const char* name) {
         far_copy(found.segment, found.record.state_offset, data_segment(), offset_of(&workstation),
                  sizeof workstation);
         write_text("NETSIM: workstation replaced from ");
-        write_text(name);
+        write_name(name);
         write_bytes(line_end, line_end_length);
         return exit_done;
     }
@@ -293,7 +308,7 @@ int load(const char* name) {
     r.int21_entry = offset_of(reinterpret_cast<const void*>(netsim_int21));
     r.int2f_entry = offset_of(reinterpret_cast<const void*>(netsim_int2f));
     write_text("NETSIM: workstation loaded from ");
-    write_text(name);
+    write_name(name);
     write_bytes(line_end, line_end_length);
 
     // The last message is out: nothing that stays needs a handle or the

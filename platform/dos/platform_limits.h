@@ -10,3 +10,5 @@ constexpr uint16_t line_end_length = 2;
 using machine_word = uint32_t;
 // Each write request goes out to its file or device as it is asked.
 constexpr bool buffered_output = false;
+// The workstation file that NETSIM.COM holds, in its one segment.
+constexpr uint32_t netsim_text_size = 8192;

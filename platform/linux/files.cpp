@@ -177,11 +177,11 @@ void write_file(const DosRequest& in, DosReply& out) {
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != ENOSPC) {
+        if (n < 0 && errno != ENOSPC && errno != EFBIG) {
             strike_critical_error(critical_error_struck | critical_write_fault);
             return fail_with(out, dos_fail_on_critical_error);
         }
-        break;  // a full disk: DOS reports the short count, no error
+        break;  // a full disk or a file-size limit: DOS reports the short count, no error
     }
     out.ax = static_cast<uint16_t>(done);
 }

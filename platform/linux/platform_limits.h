@@ -11,3 +11,5 @@ using machine_word = uint64_t;
 // Standard output is gathered in the process behind the write requests
 // (personality.h): what reaches the file does not hang on their sizes.
 constexpr bool buffered_output = true;
+// The largest workstation file: 1 MiB, some 19,000 runs' requests.
+constexpr uint32_t netsim_text_size = 1u << 20;

@@ -31,6 +31,9 @@ void start_standard_output() {
     struct sigaction inherited;
     sigpipe_ignored_at_start = sigaction(SIGPIPE, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN;
     std::signal(SIGPIPE, SIG_IGN);
+    // A file-size limit (ulimit -f) refuses the write, EFBIG, as a full disk
+    // would, rather than ending the run.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 // A full disk or device, a closed handle or a pipe that nobody reads any
@@ -45,7 +48,7 @@ size_t flush_standard_output() {
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        output_lost = n < 0 ? errno : ENOSPC;
+        output_lost = n < 0 && errno != EFBIG ? errno : ENOSPC;  // a file-size limit is a full disk
     }
     out_buffer.clear();
     return done;

@@ -107,17 +107,14 @@ void workstation_finish() {
 }
 
 bool workstation_int21(const DosRequest& in, DosReply& out) {
-    bool changed = false;
-    switch (in.ah) {
-    case dos_get_date: case dos_get_time: case dos_get_version:
-        if (!netsim_answer(ws, host, in, out, changed)) answer_as_the_pc(in, out);
-        return true;
-    case shell_packet_request: case shell_server_clock: case shell_connection:
+    if (!netsim_serves(in.ah)) return false;
+    if (netsim_shell_function(in.ah)) {
         if (!have_file) shell_asked_without_file = true;
         if (ws.shell_loaded && shell_transaction(in, out)) return true;
         out.ax = make_word(high_byte(out.ax), 0);  // as DOS answers a function nobody handles
         return true;
-    default:
-        return false;
     }
+    bool changed = false;
+    if (!netsim_answer(ws, host, in, out, changed)) answer_as_the_pc(in, out);
+    return true;
 }

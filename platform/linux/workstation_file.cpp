@@ -1,14 +1,17 @@
 // The workstation file on Linux: its lock, its bytes and its rewrite.
 //
 // The lock is an flock on the file itself, through a descriptor of the file
-// that the name leads to; every name of the file (a symlink, a hard link)
-// leads to the same lock. A rewrite renames a new file over the old one, and
-// a lock on the old file guards nothing from then on: a run that waited on
-// it finds, once it has it, that the name leads to another file, and starts
-// again with that one. So the file that the name leads to is changed by one
-// run at a time, and each run reads what the one before it wrote.
+// that the name leads to; a symlink leads to the same lock. A rewrite
+// renames a new file over the old one, and a lock on the old file guards
+// nothing from then on: a run that waited on it finds, once it has it, that
+// the name leads to another file, and starts again with that one. So the
+// file that the name leads to is changed by one run at a time, and each run
+// reads what the one before it wrote. A file of several names (hard links)
+// is refused: the rename would give one name the new file and leave the
+// others the old.
 #include "workstation_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -17,6 +20,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -25,11 +29,39 @@
 
 namespace {
 
+// A name as a message shows it: a control byte (C0, DEL, and C1 whether
+// raw or in UTF-8) or a byte of no UTF-8 character as \xHH, so that the
+// name can neither act on the terminal nor break the message's one line.
+std::string shown(const std::string& name) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    const auto* p = reinterpret_cast<const unsigned char*>(name.data());
+    const size_t n = name.size();
+    for (size_t i = 0; i < n;) {
+        unsigned char c = p[i];
+        size_t length = c < 0x80 ? 1 : c >= 0xC2 && c < 0xE0 ? 2 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xF0 && c < 0xF5 ? 4 : 0;
+        bool whole = length > 0 && i + length <= n;
+        for (size_t k = 1; whole && k < length; ++k) whole = (p[i + k] & 0xC0) == 0x80;
+        if (whole && length == 2 && c == 0xC2 && p[i + 1] < 0xA0) whole = false;  // U+0080-U+009F
+        if (whole && length == 1 && (c < 0x20 || c == 0x7F)) whole = false;
+        if (whole) {
+            out.append(name, i, length);
+            i += length;
+        } else {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+            ++i;
+        }
+    }
+    return out;
+}
+
 // What the run printed so far goes out before the message, as it would
 // have at an ordinary end.
 [[noreturn]] void fail(const std::string& name, const std::string& what, uint32_t line = 0) {
     before_standard_error();  // on the terminal the output draws on, below it
-    std::string message = name + ": ";
+    std::string message = shown(name) + ": ";
     if (line) message += "line " + std::to_string(line) + ": ";
     message += what + "\n";
     if (::write(STDERR_FILENO, message.data(), message.size()) < 0) {}
@@ -40,21 +72,30 @@ namespace {
     fail(name, what + ": " + std::strerror(error));
 }
 
-// The core counts the file's bytes in 32 bits, and a rewrite adds to them.
-constexpr uint32_t longest_file = 0x7FFFFFFF;
+// A workstation file is small text; one larger is refused before it is read.
+constexpr off_t largest_file = netsim_text_size;
 
-[[noreturn]] void fail_too_long(const std::string& name) {
-    fail(name, "the file is longer than " + std::to_string(longest_file) + " bytes");
+[[noreturn]] void fail_too_large(const std::string& name) {
+    fail(name, "the workstation file is larger than 1 MiB (" + std::to_string(largest_file) + " bytes)");
 }
 
-// Room for the kept text and the requests, sized to the file at every read,
-// and for the text written back.
-std::vector<char> kept;
-std::vector<uint8_t> listed;
+// Only a regular file of one name can be read whole and replaced by a rename.
+void check_kind(const std::string& name, const struct stat& st) {
+    const char* kind = S_ISDIR(st.st_mode) ? "a folder" : S_ISFIFO(st.st_mode) ? "a FIFO"
+                     : S_ISSOCK(st.st_mode) ? "a socket" : S_ISREG(st.st_mode) ? nullptr : "a device";
+    if (kind) fail(name, std::string("the workstation file is ") + kind + ", not a regular file");
+    if (st.st_size > largest_file) fail_too_large(name);
+    if (st.st_nlink > 1)
+        fail(name, "the workstation file has " + std::to_string(st.st_nlink) +
+                       " names (hard links); a rewrite could serve only one of them");
+}
+
+// The text written back: the file as read and what the requests add.
 std::vector<char> formatted;
 
 // A run holds the lock for one request only; one that holds it this long
-// is stuck, and waiting on would hang this run as well.
+// while the file does not change is stuck, and waiting on would hang this
+// run as well.
 constexpr int lock_wait_seconds = 10;
 
 long ms_since(const timespec& start) {
@@ -63,17 +104,90 @@ long ms_since(const timespec& start) {
     return (now.tv_sec - start.tv_sec) * 1000L + (now.tv_nsec - start.tv_nsec) / 1000000L;
 }
 
-void take_lock(const HeldWorkstationFile& file, FileUse use, const timespec& start) {
-    const timespec pause = {0, 10 * 1000 * 1000};
-    const int how = (use == FileUse::change ? LOCK_EX : LOCK_SH) | LOCK_NB;
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+bool same_content(const struct stat& a, const struct stat& b) {
+    return same_file(a, b) && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+           a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+void on_tick(int) {}
+
+// While a run waits for the lock, a tick every lock_wait_seconds breaks its
+// wait (no SA_RESTART) to look at the file: seldom, since each waiter that
+// wakes queues again behind all the others. Before and after, SIGALRM and
+// the timer are as they were.
+class LockTicks {
+public:
+    LockTicks() {
+        struct sigaction action {};
+        action.sa_handler = on_tick;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGALRM, &action, &action_before_);
+        sigset_t alarm;
+        sigemptyset(&alarm);
+        sigaddset(&alarm, SIGALRM);
+        pthread_sigmask(SIG_UNBLOCK, &alarm, &mask_before_);
+        const itimerval tick = {{lock_wait_seconds, 0}, {lock_wait_seconds, 0}};
+        setitimer(ITIMER_REAL, &tick, &timer_before_);
+    }
+    ~LockTicks() {
+        setitimer(ITIMER_REAL, &timer_before_, nullptr);
+        sigaction(SIGALRM, &action_before_, nullptr);
+        pthread_sigmask(SIG_SETMASK, &mask_before_, nullptr);
+    }
+    LockTicks(const LockTicks&) = delete;
+    LockTicks& operator=(const LockTicks&) = delete;
+
+private:
+    struct sigaction action_before_;
+    sigset_t mask_before_;
+    itimerval timer_before_;
+};
+
+// Waits for the lock on fd (the file's, or the folder's below) as long as
+// the file moves on; false when fd is the file and the name has come to lead
+// to another file (a rewrite renamed over it, or it went), whose lock is then
+// the one to wait for. At the folder's lock, a file gone ends the wait: the
+// open that follows tells it.
+bool take_lock(const HeldWorkstationFile& file, int fd, FileUse use) {
+    const int how = use == FileUse::change ? LOCK_EX : LOCK_SH;
+    if (flock(fd, how | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) fail_errno(file.name, "cannot lock the workstation file");
+    struct stat locked, seen;
+    if (fstat(fd, &locked) != 0) fail_errno(file.name, "cannot read the workstation file");
+    const bool is_file = !S_ISDIR(locked.st_mode);
+    if (::stat(file.target.c_str(), &seen) != 0) return !is_file;
+    timespec unchanged_since;
+    clock_gettime(CLOCK_MONOTONIC, &unchanged_since);
+    LockTicks ticks;
     for (;;) {
-        if (flock(file.fd, how) == 0) return;
-        if (errno != EWOULDBLOCK && errno != EINTR) fail_errno(file.name, "cannot lock the workstation file");
-        if (ms_since(start) >= lock_wait_seconds * 1000L)
+        if (flock(fd, how) == 0) return true;
+        if (errno != EINTR) fail_errno(file.name, "cannot lock the workstation file");
+        struct stat named;
+        if (::stat(file.target.c_str(), &named) != 0) return !is_file;
+        if (is_file && !same_file(named, locked)) return false;
+        if (!same_content(named, seen)) {
+            seen = named;
+            clock_gettime(CLOCK_MONOTONIC, &unchanged_since);
+        } else if (ms_since(unchanged_since) >= lock_wait_seconds * 1000L) {
             fail(file.name, "another run has held the lock on the workstation file for " +
                                 std::to_string(lock_wait_seconds) + " seconds");
-        nanosleep(&pause, nullptr);
+        }
     }
+}
+
+// Runs wait their turn first at a lock on the file's folder, which stays
+// while the file is replaced at every request: a crowd of them then queues
+// once, where at the file's own lock every waiter would queue again after
+// each rewrite. A folder that the run may not read has none; the file's own
+// lock still decides.
+int queue_at_folder(const HeldWorkstationFile& file, FileUse use) {
+    const size_t slash = file.target.rfind('/');
+    int folder = ::open(file.target.substr(0, slash ? slash : 1).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) take_lock(file, folder, use);
+    return folder;
 }
 
 // The file that name leads to, every symlink followed: the one that the
@@ -86,46 +200,46 @@ std::string target_of(const std::string& name) {
     return target;
 }
 
-bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
+// The file is read in room for its size and one byte more, grown should it
+// have grown meanwhile, and never past one byte beyond the largest file: a
+// file grown past it since its size was looked at is refused all the same.
 void read_text(HeldWorkstationFile& file) {
     struct stat st;
-    if (fstat(file.fd, &st) == 0 && st.st_size > static_cast<off_t>(longest_file)) fail_too_long(file.name);
-    file.text.clear();
-    char block[65536];
+    if (fstat(file.fd, &st) != 0) fail_errno(file.name, "cannot read the workstation file");
+    check_kind(file.name, st);
+    const size_t most = static_cast<size_t>(largest_file) + 1;
+    file.text.resize(static_cast<size_t>(st.st_size) + 1);
+    size_t length = 0;
     for (;;) {
-        ssize_t n = ::read(file.fd, block, sizeof block);
+        if (length == file.text.size()) {
+            if (length == most) break;
+            file.text.resize(std::min(most, 2 * length));
+        }
+        ssize_t n = ::read(file.fd, &file.text[length], file.text.size() - length);
         if (n > 0) {
-            file.text.append(block, static_cast<size_t>(n));
-            if (file.text.size() > longest_file) fail_too_long(file.name);
+            length += static_cast<size_t>(n);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) fail_errno(file.name, "cannot read the workstation file");
         break;
     }
+    if (length > static_cast<size_t>(largest_file)) fail_too_large(file.name);
+    file.text.resize(length);
 }
 
-// A text of n bytes lists at most n / 3 + 1 requests (two letters and a
-// blank each), and the request being answered adds one before the next read.
 void parse_text(const HeldWorkstationFile& file, Workstation& ws) {
-    const size_t length = file.text.size();
-    kept.resize(length ? length : 1);
-    listed.resize(length / 3 + 2);
-    const NetsimStorage room{kept.data(), static_cast<uint32_t>(kept.size()), listed.data(),
-                             static_cast<uint32_t>(listed.size())};
     NetsimError error;
-    if (!netsim_parse(file.text.data(), static_cast<uint32_t>(length), ws, error, &room))
+    if (!netsim_parse(file.text.data(), static_cast<uint32_t>(file.text.size()), ws, error))
         fail(file.name, error.what, error.line);
 }
 
 // Room for what a rewrite adds: each listed request's name and blank, the
 // values of a set, the keys that a request appends. Grown should it not do.
 uint32_t format_text(const HeldWorkstationFile& file, const Workstation& ws) {
-    size_t room = ws.text_length + 6 * static_cast<size_t>(ws.request_count) + 1024;
+    if (ws.requests_overflowed) fail(file.name, "the requests would grow the file past what it can list");
+    size_t room = ws.file_length + 6 * static_cast<size_t>(ws.request_count) + 1024;
     for (;;) {
-        if (room > longest_file || ws.requests_overflowed)
-            fail(file.name, "the requests would grow the file past " + std::to_string(longest_file) + " bytes");
         formatted.resize(room);
         uint32_t length = netsim_format(ws, formatted.data(), static_cast<uint32_t>(room));
         if (length) return length;
@@ -135,8 +249,8 @@ uint32_t format_text(const HeldWorkstationFile& file, const Workstation& ws) {
 
 // Signals sent from outside (SIGINT, SIGTERM, SIGHUP, a stop, ...) wait while
 // the file is being replaced and act right after it, as they would have: a
-// run ended in the middle would leave its copy beside the file, or a file
-// rewritten in place torn. Signals that the run ignores stay ignored, and
+// run ended in the middle would leave its copy beside the file. Signals that
+// the run ignores stay ignored, and
 // those of a fault in the run itself are not held.
 sigset_t from_outside() {
     sigset_t outside;
@@ -163,7 +277,9 @@ bool write_all(int fd, const char* bytes, size_t count) {
 
 // The new text goes to a file of its own beside the old one, which it then
 // replaces in one rename: a reader sees the old file or the new, never a mix.
-void replace(const HeldWorkstationFile& file, uint32_t length, mode_t mode) {
+// It takes the old one's owner and group where the run may give them (root
+// may; others may keep a group of their own), and then its mode.
+void replace(const HeldWorkstationFile& file, uint32_t length, const struct stat& old) {
     // The rename would replace a read-only file as well: the file's own
     // mode says whether it may change.
     if (faccessat(AT_FDCWD, file.target.c_str(), W_OK, AT_EACCESS) != 0)
@@ -178,7 +294,10 @@ void replace(const HeldWorkstationFile& file, uint32_t length, mode_t mode) {
     }
     const char* failed = "cannot write the workstation file";
     int error = 0;
-    if (fchmod(fd, mode & 07777) != 0 || !write_all(fd, formatted.data(), length)) {
+    if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // The run's own owner and group: the most it may set.
+    }
+    if (fchmod(fd, old.st_mode & 07777) != 0 || !write_all(fd, formatted.data(), length)) {
         error = errno;
     } else {
         failed = "cannot replace the workstation file";
@@ -209,48 +328,31 @@ void replace(const HeldWorkstationFile& file, uint32_t length, mode_t mode) {
     if (error) fail_errno(file.name, failed, error);
 }
 
-// A file of several names (hard links) is rewritten in place: a rename
-// would give this name a file of its own and leave the others the old one.
-// Every run reads it under the lock, so none sees it half written. Room on
-// the disk is taken first, so that a full disk stops the rewrite before it
-// changes a byte; a write that fails later puts the old text back.
-void rewrite_in_place(const HeldWorkstationFile& file, uint32_t length) {
-    int fd = ::open(file.target.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) fail_errno(file.name, "cannot write the workstation file");
-    SignalsHeld held(from_outside());
-    int error = 0;
-    if (length > file.text.size() && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length) != 0 &&
-        errno != EOPNOTSUPP && errno != ENOSYS)
-        error = errno;
-    else if (!write_all(fd, formatted.data(), length) || ftruncate(fd, length) != 0 || fsync(fd) != 0) {
-        error = errno;
-        if (lseek(fd, 0, SEEK_SET) == 0 && write_all(fd, file.text.data(), file.text.size()) &&
-            ftruncate(fd, static_cast<off_t>(file.text.size())) == 0)
-            fsync(fd);
-    }
-    if (::close(fd) != 0 && !error) error = errno;
-    held.release();
-    if (error) fail_errno(file.name, "cannot write the workstation file", error);
-}
-
 }  // namespace
 
 HeldWorkstationFile hold_workstation_file(const std::string& name, FileUse use, Workstation& ws) {
     HeldWorkstationFile file;
     file.name = name;
-    timespec start;
-    clock_gettime(CLOCK_MONOTONIC, &start);
+    file.target = target_of(name);
+    file.folder = queue_at_folder(file, use);
     for (;;) {
         file.target = target_of(name);
-        file.fd = ::open(file.target.c_str(), O_RDONLY | O_CLOEXEC);
+        // Not blocking: a FIFO would wait here for a writer. What it is
+        // is looked at at once, before any wait for the lock.
+        file.fd = ::open(file.target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (file.fd < 0) fail_errno(name, "cannot open the workstation file");
-        take_lock(file, use, start);
-        // Locked: the file still the one that the name leads to, or one
-        // renamed over it while this run waited.
-        struct stat locked, named;
-        if (fstat(file.fd, &locked) != 0) fail_errno(name, "cannot read the workstation file");
-        if (target_of(name) == file.target && ::stat(file.target.c_str(), &named) == 0 && same_file(locked, named))
-            break;
+        struct stat opened;
+        if (fstat(file.fd, &opened) != 0) fail_errno(name, "cannot read the workstation file");
+        check_kind(name, opened);
+        if (take_lock(file, file.fd, use)) {
+            // Locked: the file still the one that the name leads to, or one
+            // renamed over it while this run waited.
+            struct stat locked, named;
+            if (fstat(file.fd, &locked) != 0) fail_errno(name, "cannot read the workstation file");
+            if (target_of(name) == file.target && ::stat(file.target.c_str(), &named) == 0 &&
+                same_file(locked, named))
+                break;
+        }
         ::close(file.fd);
     }
     read_text(file);
@@ -262,11 +364,11 @@ void write_workstation_file(HeldWorkstationFile& file, const Workstation& ws) {
     uint32_t length = format_text(file, ws);
     struct stat st;
     if (fstat(file.fd, &st) != 0) fail_errno(file.name, "cannot write the workstation file");
-    if (st.st_nlink > 1) rewrite_in_place(file, length);
-    else replace(file, length, st.st_mode);
+    replace(file, length, st);
 }
 
 void let_go_workstation_file(HeldWorkstationFile& file) {
     if (file.fd >= 0) ::close(file.fd);  // and with it the lock
-    file.fd = -1;
+    if (file.folder >= 0) ::close(file.folder);  // the next run's turn
+    file.fd = file.folder = -1;
 }

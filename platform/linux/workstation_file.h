@@ -1,6 +1,5 @@
 // The workstation file on Linux: read whole and written back whole, under a
-// lock on the file itself, which runs on any of its names (symlinks, hard
-// links) share. Every failure ends the run: what it printed goes out, one
+// lock on the file itself, which runs through a symlink share. Every failure ends the run: what it printed goes out, one
 // line on standard error names the file and the reason, and the exit code is
 // workstation_error_exit.
 #pragma once
@@ -20,14 +19,15 @@ struct HeldWorkstationFile {
     std::string name;
     std::string target;
     int fd = -1;
-    std::string text;  // as read: a rewrite in place that fails puts it back
+    int folder = -1;  // the file's folder, where runs queue for their turn
+    std::string text;  // as read
 };
 
 enum class FileUse { read, change };
 
 // Locks the file called name, shared to read it and exclusive to change it,
-// waiting while another run holds it, and reads it into ws. Any length: the
-// kept text and the requests lie in room sized to the file.
+// waiting while another run holds it, and reads it into ws: a regular file
+// of one name and at most 1 MiB.
 HeldWorkstationFile hold_workstation_file(const std::string& name, FileUse use, Workstation& ws);
 
 // Writes ws over the file held to change it.

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -48,6 +49,10 @@ Child::Child(const Spawn& spawn) {
         for (const auto& [name, value] : spawn.env) setenv(name.c_str(), value.c_str(), 1);
         signal(SIGPIPE, SIG_DFL);  // as a shell starts a program
         for (int sig : spawn.ignored) signal(sig, SIG_IGN);
+        if (spawn.file_size_limit) {
+            const rlimit limit{static_cast<rlim_t>(spawn.file_size_limit), static_cast<rlim_t>(spawn.file_size_limit)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
         int in = spawn.typed_input ? in_pipe[0] : open("/dev/null", O_RDONLY);
         dup2(in, 0);
         switch (spawn.out) {
@@ -55,6 +60,7 @@ Child::Child(const Spawn& spawn) {
         case Sink::broken_pipe: dup2(out_pipe[1], 1); break;
         case Sink::full: dup2(open("/dev/full", O_WRONLY), 1); break;
         case Sink::closed: close(1); break;
+        case Sink::file: dup2(open(spawn.out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1); break;
         }
         dup2(err_pipe[1], 2);
         for (int fd = 3; fd < 1024; ++fd)

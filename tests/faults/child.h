@@ -16,6 +16,7 @@ enum class Sink {
     full,         // /dev/full: every write fails with ENOSPC
     closed,       // no descriptor 1 at all
     broken_pipe,  // a pipe whose reading end is already closed
+    file,         // Spawn::out_file, made afresh
 };
 
 struct Spawn {
@@ -26,6 +27,8 @@ struct Spawn {
     Sink out = Sink::pipe;
     bool typed_input = false;  // standard input a pipe for type(); else /dev/null
     std::vector<int> ignored;  // signals ignored, as a parent may hand them on
+    std::string out_file;      // for Sink::file
+    long file_size_limit = 0;  // bytes, as ulimit -f sets it for every file written; 0: none
 };
 
 class Child {

@@ -41,26 +41,19 @@ inline std::vector<std::string> names_in(const std::string& dir) {
     return names;
 }
 
-// The workstation file as the simulator reads it, of any length, as on
-// Linux; null when it does not parse.
+// The workstation file as the simulator reads it on Linux; null when it does
+// not parse.
 struct Parsed : Workstation {
-    std::vector<char> kept;
-    std::vector<uint8_t> listed_requests;
     // How many of the listed requests are the given one.
     uint32_t listed(ShellRequestCode code) const {
-        const uint8_t* list = netsim_requests(*this);
-        return static_cast<uint32_t>(std::count(list, list + request_count, code));
+        return static_cast<uint32_t>(std::count(requests, requests + request_count, code));
     }
 };
 
 inline std::unique_ptr<Parsed> parsed(const std::string& text) {
     auto p = std::make_unique<Parsed>();
-    p->kept.resize(text.size() + 1);
-    p->listed_requests.resize(text.size() / 3 + 1);
-    const NetsimStorage room{p->kept.data(), static_cast<uint32_t>(p->kept.size()), p->listed_requests.data(),
-                             static_cast<uint32_t>(p->listed_requests.size())};
     NetsimError error;
-    if (!netsim_parse(text.data(), static_cast<uint32_t>(text.size()), *p, error, &room)) return nullptr;
+    if (!netsim_parse(text.data(), static_cast<uint32_t>(text.size()), *p, error)) return nullptr;
     return p;
 }
 

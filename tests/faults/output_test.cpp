@@ -132,4 +132,37 @@ TEST(LostOutput, ClockpushKeepsTheCodeOfTheTimeChange) {
         }
 }
 
+// A file-size limit (ulimit -f) on the file that standard output goes to:
+// the write past it is refused as a full disk, and the run goes on to its
+// end rather than being ended by SIGXFSZ. logsift fails its run; clockpush
+// keeps its code.
+TEST(LostOutput, FileSizeLimitIsAFullDisk) {
+    struct Case {
+        const char* name;
+        std::string exe;
+        int code;
+    };
+    const Case cases[] = {
+        {"logsift", faults::logsift_exe, 1},
+        {"clockpush", faults::clockpush_exe, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        faults::TempDir temp;
+        const std::string ws = temp.path + "/ws.netsim", out = temp.path + "/out";
+        // The workstation file stays below the limit: only the output meets it.
+        support::write_file(ws, "shell = loaded\nserver_offset = -2\n");
+        support::write_file(temp.path + "/SYS$LOG.ERR", faults::many_entries(20));
+        faults::Spawn spawn{c.exe, {}, {{"NETSIM", ws}}, temp.path, Sink::file};
+        spawn.out_file = out;
+        spawn.file_size_limit = 200;
+        faults::Child child(spawn);
+        support::RunResult r = child.finish();
+        EXPECT_TRUE(WIFEXITED(child.status)) << "status " << child.status;
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.err, std::string(c.name) + ": standard output: disk full (error 61)\n");
+        EXPECT_EQ(support::read_file(out).size(), 200u);
+    }
+}
+
 }  // namespace

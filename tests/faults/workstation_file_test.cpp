@@ -10,11 +10,15 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -42,11 +46,6 @@ std::string requests_of(const std::string& text) {
     return text.substr(at, text.find('\n', at) - at);
 }
 
-ino_t inode_of(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
-}
-
 // Root passes every mode check: the run then goes as a user that the modes
 // keep out.
 std::string unprivileged() { return geteuid() == 0 ? "nobody" : ""; }
@@ -54,14 +53,12 @@ std::string unprivileged() { return geteuid() == 0 ? "nobody" : ""; }
 TEST(WorkstationFile, UnwritableEndsTheRunAndLeavesTheFileAsItWas) {
     struct Case {
         const char* name;
-        bool two_names;  // a hard link beside it: the file is rewritten in place
         mode_t dir_mode, file_mode;
         const char* message;  // after "PATH: "
     };
     const Case cases[] = {
-        {"folder read-only", false, 0555, 0666, "cannot write beside the workstation file: Permission denied"},
-        {"file read-only", false, 0777, 0444, "cannot write the workstation file: Permission denied"},
-        {"file of two names read-only", true, 0777, 0444, "cannot write the workstation file: Permission denied"},
+        {"folder read-only", 0555, 0666, "cannot write beside the workstation file: Permission denied"},
+        {"file read-only", 0777, 0444, "cannot write the workstation file: Permission denied"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -69,11 +66,6 @@ TEST(WorkstationFile, UnwritableEndsTheRunAndLeavesTheFileAsItWas) {
         const std::string text = cs::fs1(cs::behind);
         support::write_file(f.path, text);
         chmod(f.path.c_str(), c.file_mode);
-        std::vector<std::string> names{"ws.netsim"};
-        if (c.two_names) {
-            ASSERT_EQ(link(f.path.c_str(), f.other.c_str()), 0);
-            names.insert(names.begin(), "other.netsim");
-        }
         chmod(f.dir.c_str(), c.dir_mode);
 
         support::RunOptions options;
@@ -86,7 +78,7 @@ TEST(WorkstationFile, UnwritableEndsTheRunAndLeavesTheFileAsItWas) {
         EXPECT_EQ(r.err, f.path + ": " + c.message + "\n");
         EXPECT_EQ(r.out, cs::banner);
         EXPECT_EQ(support::read_file(f.path), text);
-        EXPECT_EQ(faults::names_in(f.dir), names);
+        EXPECT_EQ(faults::names_in(f.dir), std::vector<std::string>{"ws.netsim"});
     }
 }
 
@@ -110,12 +102,10 @@ TEST(WorkstationFile, FolderThatMayNotBeReadStillTakesTheRewrite) {
 
 // The new text is written beside the file and renamed over it: whatever
 // step fails, the file holds what the requests before recorded, and no
-// half-written copy is left. A file of two names is rewritten in place, and
-// a write that fails there puts the old text back.
+// half-written copy is left.
 TEST(WorkstationFile, FailedRewriteKeepsTheLastWholeFile) {
     struct Case {
         const char* name;
-        bool two_names;
         const char* call;
         int error;
         long offset, skip;
@@ -125,44 +115,32 @@ TEST(WorkstationFile, FailedRewriteKeepsTheLastWholeFile) {
         bool at_folder = false;  // the call fails on the file's folder
     };
     const std::string text = cs::fs1(cs::behind);
-    const long past_the_text = static_cast<long>(text.size()) + 5;  // a request's bytes cut short
     const Case cases[] = {
-        {"disk full", false, "write", ENOSPC, 0, 0, "cannot write the workstation file: No space left on device", "",
+        {"disk full", "write", ENOSPC, 0, 0, "cannot write the workstation file: No space left on device", "",
          cs::banner},
-        {"write failing part way", false, "write", EIO, 10, 0, "cannot write the workstation file: Input/output error",
+        {"write failing part way", "write", EIO, 10, 0, "cannot write the workstation file: Input/output error",
          "", cs::banner},
-        {"flush to disk failing", false, "fsync", EIO, 0, 0, "cannot replace the workstation file: Input/output error",
+        {"flush to disk failing", "fsync", EIO, 0, 0, "cannot replace the workstation file: Input/output error",
          "", cs::banner},
-        {"rename failing", false, "rename", EIO, 0, 0, "cannot replace the workstation file: Input/output error", "",
+        {"rename failing", "rename", EIO, 0, 0, "cannot replace the workstation file: Input/output error", "",
          cs::banner},
-        {"mode of the new copy refused", false, "fchmod", EPERM, 0, 0,
+        {"mode of the new copy refused", "fchmod", EPERM, 0, 0,
          "cannot write the workstation file: Operation not permitted", "", cs::banner},
         // Flushed in turn: the first request's copy and folder, the second's
         // copy, and then its folder fails, after the rename: the second
         // request's file stands, whole, and the run ends.
-        {"flush of the folder failing at the second request", false, "fsync", EIO, 0, 3,
+        {"flush of the folder failing at the second request", "fsync", EIO, 0, 3,
          "cannot replace the workstation file: Input/output error", "E3:46 F0:01", cs::banner, true},
-        {"disk full at the fourth request", false, "write", ENOSPC, 0, 3,
+        {"disk full at the fourth request", "write", ENOSPC, 0, 3,
          "cannot write the workstation file: No space left on device", "E3:46 F0:01 E3:11", cs::banner},
         // The report comes before the set.
-        {"rename failing at the last request", false, "rename", EIO, 0, 8,
+        {"rename failing at the last request", "rename", EIO, 0, 8,
          "cannot replace the workstation file: Input/output error", "E3:46 F0:01 E3:11 E7 E7 E3:C8 E7 E7", set_made},
-        {"two names, disk full", true, "write", ENOSPC, 0, 0,
-         "cannot write the workstation file: No space left on device", "", cs::banner},
-        {"two names, write failing past the old text", true, "write", EIO, past_the_text, 0,
-         "cannot write the workstation file: Input/output error", "", cs::banner},
-        {"two names, flush to disk failing at the fourth request", true, "fsync", EIO, 0, 3,
-         "cannot write the workstation file: Input/output error", "E3:46 F0:01 E3:11", cs::banner},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Folder f;
         support::write_file(f.path, text);
-        std::vector<std::string> names{"ws.netsim"};
-        if (c.two_names) {
-            ASSERT_EQ(link(f.path.c_str(), f.other.c_str()), 0);
-            names.insert(names.begin(), "other.netsim");
-        }
         faults::Spawn spawn{faults::clockpush_exe, {},
                             faults::fault_env(c.at_folder ? f.dir : f.path, c.call, c.error, c.offset, c.skip)};
         spawn.env.push_back({"NETSIM", f.path});
@@ -174,9 +152,27 @@ TEST(WorkstationFile, FailedRewriteKeepsTheLastWholeFile) {
         ASSERT_TRUE(faults::parsed(after)) << after;
         EXPECT_EQ(requests_of(after), c.requests);
         if (!*c.requests) EXPECT_EQ(after, text);
-        EXPECT_EQ(faults::names_in(f.dir), names);
-        if (c.two_names) EXPECT_EQ(inode_of(f.other), inode_of(f.path));
+        EXPECT_EQ(faults::names_in(f.dir), std::vector<std::string>{"ws.netsim"});
     }
+}
+
+// Under a file-size limit (ulimit -f) that the rewrite passes, the run is not
+// ended by SIGXFSZ: the write is refused (EFBIG), and the run ends with the
+// workstation's code and its reason, the file as it was.
+TEST(WorkstationFile, FileSizeLimitEndsTheRunAndLeavesTheFileAsItWas) {
+    Folder f;
+    const std::string text = "shell = loaded\nserver_offset = -2\n";
+    support::write_file(f.path, text);
+    faults::Spawn spawn{faults::clockpush_exe, {}, {{"NETSIM", f.path}}};
+    spawn.file_size_limit = static_cast<long>(text.size()) + 10;  // less than the first request adds
+    faults::Child child(spawn);
+    support::RunResult r = child.finish();
+    EXPECT_TRUE(WIFEXITED(child.status)) << "status " << child.status;
+    EXPECT_EQ(r.code, 8);
+    EXPECT_EQ(r.err, f.path + ": cannot write the workstation file: File too large\n");
+    EXPECT_EQ(r.out, cs::banner);
+    EXPECT_EQ(support::read_file(f.path), text);
+    EXPECT_EQ(faults::names_in(f.dir), std::vector<std::string>{"ws.netsim"});
 }
 
 // The test holds the file's lock as a stuck run would.
@@ -276,27 +272,14 @@ TEST(WorkstationFile, ChangesWhileTheRunWaits) {
     }
 }
 
-// The file read as a run reads it: under its lock, shared.
-std::string read_locked(const std::string& path) {
-    int fd = open(path.c_str(), O_RDONLY);
-    if (fd < 0) return "";
-    flock(fd, LOCK_SH);
-    std::string text;
-    char block[65536];
-    for (ssize_t n; (n = read(fd, block, sizeof block)) > 0;) text.append(block, static_cast<size_t>(n));
-    close(fd);
-    return text;
-}
-
 // Runs at the same time take turns request by request, on any name of the
 // file. Which of them sets the clock depends on the turns; what holds
 // whatever the turns: every run agrees the server's clock in the end, the
 // file always parses, it counts every request of every run, however many
 // runs it has recorded, and nothing is left beside it. A reader that takes
-// no lock sees the file whole while each rewrite renames a new one over it;
-// a file of two names is rewritten in place, and its readers take the lock.
+// no lock sees the file whole while each rewrite renames a new one over it.
 TEST(WorkstationFile, RunsAtOnceEachCountAndNeverTearTheFile) {
-    enum class Names { one, symlink, hard_link };
+    enum class Names { one, symlink };
     struct Case {
         const char* name;
         Names names;
@@ -306,7 +289,6 @@ TEST(WorkstationFile, RunsAtOnceEachCountAndNeverTearTheFile) {
     const Case cases[] = {
         {"one name, 300 runs: the file past 8 KiB", Names::one, 75},
         {"half of the runs through a symlink", Names::symlink, 10},
-        {"half of the runs through a hard link", Names::hard_link, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -314,14 +296,13 @@ TEST(WorkstationFile, RunsAtOnceEachCountAndNeverTearTheFile) {
         support::write_file(f.path, cs::fs1(cs::behind));
         std::vector<std::string> names{"ws.netsim"};
         if (c.names == Names::symlink) std::filesystem::create_symlink("ws.netsim", f.other);
-        if (c.names == Names::hard_link) ASSERT_EQ(link(f.path.c_str(), f.other.c_str()), 0);
         if (c.names != Names::one) names.insert(names.begin(), "other.netsim");
 
         std::atomic<bool> running{true};
         std::atomic<int> reads{0}, torn{0};
         std::thread reader([&] {
             while (running) {
-                auto ws = faults::parsed(c.names == Names::hard_link ? read_locked(f.path) : support::read_file(f.path));
+                auto ws = faults::parsed(support::read_file(f.path));
                 ++reads;
                 if (!ws || ws->listed(request_set_clock) != ws->sets) ++torn;
             }
@@ -353,10 +334,73 @@ TEST(WorkstationFile, RunsAtOnceEachCountAndNeverTearTheFile) {
         EXPECT_EQ(ws->listed(request_set_clock), ws->sets);
         EXPECT_EQ(ws->request_count, 8u * c.rounds * at_once + ws->sets);  // a run that sets makes one more
         EXPECT_EQ(ws->server_clock.second, 9);
-        if (c.names == Names::one) EXPECT_GT(text.size(), netsim_text_size);
+        if (c.names == Names::one) EXPECT_GT(text.size(), 8192u);  // past what NETSIM.COM holds
         if (c.names != Names::one) EXPECT_EQ(support::read_file(f.other), text);
         EXPECT_EQ(faults::names_in(f.dir), names);
     }
+}
+
+// A folder in memory (tmpfs) where the machine has one, else under /tmp:
+// a crowd's thousands of rewrites then cost no flushes to a disk.
+struct MemoryFolder {
+    std::string path;
+    MemoryFolder() {
+        std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        std::string name = base + "/crowd.XXXXXX";
+        path = mkdtemp(&name[0]) ? name : "";
+    }
+    ~MemoryFolder() {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+};
+
+// A crowd: 2,000 runs of clockpush /i started at once on one file. Each
+// waits its turn at every request while the others come and go, however
+// long the queue grows, and none gives up: every run ends 0 and the file
+// lists every request of every run.
+TEST(WorkstationFile, ACrowdOfRunsIsServedInFull) {
+    constexpr int crowd = 2000;
+    MemoryFolder f;
+    ASSERT_FALSE(f.path.empty());
+    const std::string path = f.path + "/ws.netsim", errors = f.path + "/errors";
+    support::write_file(path, cs::fs1(cs::behind));
+    const std::string netsim = "NETSIM=" + path;
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "NETSIM=", 7) != 0) env.push_back(*e);
+    env.push_back(const_cast<char*>(netsim.c_str()));
+    env.push_back(nullptr);
+    std::string exe = faults::clockpush_exe, invisible = "/i";
+    char* argv[] = {&exe[0], &invisible[0], nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    std::vector<pid_t> pids;
+    for (int i = 0; i < crowd; ++i) {
+        pid_t pid;
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv, env.data()) != 0) break;
+        pids.push_back(pid);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    std::map<int, int> codes;  // exit code (or 128 + signal): how many runs
+    for (pid_t pid : pids) {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        ++codes[WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)];
+    }
+    ASSERT_EQ(pids.size(), static_cast<size_t>(crowd));
+    EXPECT_EQ(codes, (std::map<int, int>{{0, crowd}}));
+    EXPECT_EQ(support::read_file(errors), "");
+    auto ws = faults::parsed(support::read_file(path));
+    ASSERT_TRUE(ws);
+    EXPECT_GE(ws->sets, 1u);
+    EXPECT_EQ(ws->listed(request_set_clock), ws->sets);
+    EXPECT_EQ(ws->request_count, 8u * crowd + ws->sets);
+    EXPECT_EQ(faults::names_in(f.path), (std::vector<std::string>{"errors", "ws.netsim"}));
 }
 
 // Runs ended by a signal from outside while one of them writes its new copy

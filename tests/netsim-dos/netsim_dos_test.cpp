@@ -24,16 +24,19 @@ const std::string ws1 =
     "server_name = FS1\n"
     "server_clock = 1995-03-14 09:05:07\n";
 
-// Written on DOS: CR LF. No shell, so E7h and F0h go on to DOS.
+// Written on DOS: CR LF, and the Ctrl-Z that COPY /A leaves at the end. No
+// shell, so E7h and F0h go on to DOS.
 const std::string ws2 =
     "dos_version = 4.01\r\n"
     "pc_clock = 2079-12-31 23:59:59.99\r\n"
-    "shell = absent\r\n";
+    "shell = absent\r\n"
+    "\x1A";
 
 // The PC's own clock and DOS version; the server's clock runs with the PC's.
+// CR alone ends its lines.
 const std::string ws3 =
-    "shell = loaded\n"
-    "connection_id = 5\n";
+    "shell = loaded\r"
+    "connection_id = 5\r";
 
 // NSPROBE's "name value ..." line for name, without the name.
 std::string field(const std::string& probe, const std::string& name) {
@@ -205,6 +208,9 @@ TEST_F(NetsimDos, RefusesBadFilesAndCommandLines) {
         {"BADDATE.INI", "BADDATE", "dos_version = 6.20\npc_clock = 1995-13-14 09:05:09.00\n", nullptr},
         {"UNKNOWN.INI", "UNKNOWN", "# a typing error\r\nshell = loaded\r\nshel = absent\r\n", nullptr},
         {"TWICE.INI", "TWICE", "shell = loaded\nshell = absent\n", nullptr},
+        {"CTLNAME.INI", "CTLNAME", "shell = loaded\r\nserver_name = FS\x1B]2;X\x07\r\n", nullptr},
+        // A control byte of the name, as a batch file may hold one, is shown escaped.
+        {"A\x1B[2JB.INI", "ESCNAME", "", "A\\x1B[2JB.INI: cannot open the workstation file: path not found (error 3)\r\n"},
         // NETSIM.COM's own limit: on Linux the file has no limit of this size.
         {"LONG.INI", "LONG", std::string(8190, '#') + "\n\n\n", "LONG.INI: the file is longer than 8192 bytes\r\n"},
         {"NONE.INI", "NONE", "", "NONE.INI: cannot open the workstation file: file not found (error 2)\r\n"},

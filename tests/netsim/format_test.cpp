@@ -59,8 +59,7 @@ void expect_same_state(const Workstation& a, const Workstation& b) {
         EXPECT_EQ(std::memcmp(a.server_clock_bytes, b.server_clock_bytes, 7), 0);
     EXPECT_EQ(a.sets, b.sets);
     EXPECT_EQ(Bytes(a.last_set, a.last_set + a.last_set_length), Bytes(b.last_set, b.last_set + b.last_set_length));
-    EXPECT_EQ(Bytes(netsim_requests(a), netsim_requests(a) + a.request_count),
-              Bytes(netsim_requests(b), netsim_requests(b) + b.request_count));
+    EXPECT_EQ(Bytes(a.requests, a.requests + a.request_count), Bytes(b.requests, b.requests + b.request_count));
 }
 
 void expect_reads_back(const Workstation& ws) {
@@ -106,7 +105,7 @@ TEST_F(NetsimFormat, ChangedValuesInPlaceNewKeysAtTheEnd) {
               "requests = E3:CA\n");
 }
 
-TEST_F(NetsimFormat, KeepsCrlfLineEndsAndClosesAnOpenLastLine) {
+TEST_F(NetsimFormat, KeepsTheFilesLineEndsAndClosesAnOpenLastLine) {
     load("shell = loaded\r\nrequests = E7\r\n# no line end");
     read_server_clock();
     request({1, 0, bindery_access_level});
@@ -116,12 +115,14 @@ TEST_F(NetsimFormat, KeepsCrlfLineEndsAndClosesAnOpenLastLine) {
     read_server_clock();
     EXPECT_EQ(sim::format(*ws), "shell = loaded\r\n# no line end\r\nrequests = E7\r\n");
 
-    // A last line ended by a bare CR: an LF completes it, so that the CR is
-    // not taken into its value when the file is read again.
-    load("shell = loaded\r");
+    // CR alone ends a line as DOS text may have it: new lines end so too.
+    load("shell = loaded\r# two\r");
     read_server_clock();
-    EXPECT_EQ(sim::format(*ws).rfind("shell = loaded\r\nrequests = E7", 0), 0u) << sim::format(*ws);
+    EXPECT_EQ(sim::format(*ws), "shell = loaded\r# two\rrequests = E7\r");
     expect_reads_back(*ws);
+    load("# mixed\rshell = loaded\r\nrequests = E7\n# open");
+    read_server_clock();
+    EXPECT_EQ(sim::format(*ws), "# mixed\rshell = loaded\r\nrequests = E7 E7\n# open");
 
     load("shell = loaded");
     set(95, 3, 14, 9, 5, 9);
@@ -187,6 +188,21 @@ TEST_F(NetsimFormat, NegativeOffsetsRoundTrip) {
     expect_reads_back(*ws);
 }
 
+// A Ctrl-Z ends the text, as COPY /A and DOS editors leave it: new keys go
+// before it, and it and whatever follows it stay as they were.
+TEST_F(NetsimFormat, KeysGoBeforeTheEndOfFileMark) {
+    load("shell = loaded\r\n\x1A");
+    read_server_clock();
+    EXPECT_EQ(sim::format(*ws), "shell = loaded\r\nrequests = E7\r\n\x1A");
+    expect_reads_back(*ws);
+    load("shell = loaded\r\nrequests = E7\r\n\x1A" "bogus\r\n\x1A");
+    read_server_clock();
+    EXPECT_EQ(sim::format(*ws), "shell = loaded\r\nrequests = E7 E7\r\n\x1A" "bogus\r\n\x1A");
+    load("shell = loaded\x1A");  // the last line open before the mark
+    read_server_clock();
+    EXPECT_EQ(sim::format(*ws), "shell = loaded\nrequests = E7\n\x1A");
+}
+
 TEST_F(NetsimFormat, ZeroWhenTheTextDoesNotFit) {
     load("shell = loaded\n");
     set(95, 3, 14, 9, 5, 9);
@@ -199,20 +215,11 @@ TEST_F(NetsimFormat, ZeroWhenTheTextDoesNotFit) {
 // More requests than the list has room for: the state cannot be written.
 TEST_F(NetsimFormat, TooManyRequestsCannotBeWritten) {
     load("shell = loaded\n");
-    for (uint16_t i = 0; i <= netsim_request_capacity; ++i) read_server_clock();
-    EXPECT_TRUE(ws->requests_overflowed);
-    static char out[netsim_text_size];
-    EXPECT_EQ(netsim_format(*ws, out, sizeof out), 0u);
-
-    // Lent room that takes only what the file lists.
-    const std::string text = "shell = loaded\nrequests = E7 E7\n";
-    char kept[64];
-    uint8_t listed[2];
-    const NetsimStorage room{kept, sizeof kept, listed, sizeof listed};
-    NetsimError error;
-    ASSERT_TRUE(netsim_parse(text.data(), static_cast<uint32_t>(text.size()), *ws, error, &room));
+    for (uint32_t i = 0; i < netsim_request_capacity; ++i) read_server_clock();
+    EXPECT_FALSE(ws->requests_overflowed);
     read_server_clock();
     EXPECT_TRUE(ws->requests_overflowed);
+    static char out[netsim_text_size];
     EXPECT_EQ(netsim_format(*ws, out, sizeof out), 0u);
 }
 
@@ -233,32 +240,19 @@ TEST_F(NetsimFormat, ACopyKeepsToItsOwnTextAndRequests) {
     EXPECT_EQ(sim::format(*ws), "shell = loaded\nsets = 9\nrequests = E3:46 E3:46 E3:46\n");
 }
 
-// In room that its owner lends, a file past the workstation's own arrays
-// takes one more request, and what is written reads back.
-TEST_F(NetsimFormat, LentRoomWritesAFileOfAnyLength) {
+// A file past what NETSIM.COM holds, as the Linux side reads it, takes one
+// more request, and what is written reads back.
+TEST_F(NetsimFormat, FilePastEightKibWritesAndReadsBack) {
     std::string requests;
     for (int i = 0; i < 5000; ++i) requests += " E7";
     const std::string text = "shell = loaded\nrequests =" + requests + "\n# after\n";
-    ASSERT_GT(text.size(), netsim_text_size);
-    std::vector<char> kept(text.size());
-    std::vector<uint8_t> listed(text.size() / 3 + 2);
-    const NetsimStorage room{kept.data(), static_cast<uint32_t>(kept.size()), listed.data(),
-                             static_cast<uint32_t>(listed.size())};
-    NetsimError error;
-    ASSERT_TRUE(netsim_parse(text.data(), static_cast<uint32_t>(text.size()), *ws, error, &room)) << error.what;
+    ASSERT_GT(text.size(), 8192u);
+    load(text);
     request({1, 0, bindery_access_level});
-
-    std::vector<char> out(text.size() + 16);
-    uint32_t n = netsim_format(*ws, out.data(), static_cast<uint32_t>(out.size()));
-    const std::string written(out.data(), n);
+    const std::string written = sim::format(*ws);
     EXPECT_EQ(written, "shell = loaded\nrequests =" + requests + " E3:46\n# after\n");
-
-    std::vector<char> kept_again(written.size());
-    std::vector<uint8_t> listed_again(written.size() / 3 + 2);
-    const NetsimStorage room_again{kept_again.data(), static_cast<uint32_t>(kept_again.size()),
-                                   listed_again.data(), static_cast<uint32_t>(listed_again.size())};
     auto again = std::make_unique<Workstation>();
-    ASSERT_TRUE(netsim_parse(written.data(), n, *again, error, &room_again)) << error.what;
+    sim::parse(written, *again);
     EXPECT_EQ(again->request_count, 5001u);
     expect_same_state(*ws, *again);
 }

@@ -153,6 +153,14 @@ TEST(NetsimParse, GoodValues) {
         {"shell = loaded\r\nconnection_id = 3\r\n",
          [](const Workstation& w) { EXPECT_TRUE(w.shell_loaded); EXPECT_EQ(w.connection_id, 3); }},
         {"connection_id = 4", [](const Workstation& w) { EXPECT_EQ(w.connection_id, 4); }},  // no line end
+        // DOS text: CR alone ends a line, and a Ctrl-Z ends the text.
+        {"# one\rshell = loaded\rconnection_id = 5\r",
+         [](const Workstation& w) { EXPECT_TRUE(w.shell_loaded); EXPECT_EQ(w.connection_id, 5); }},
+        {"shell = loaded\r\nconnection_id = 6\r\n\x1A",
+         [](const Workstation& w) { EXPECT_EQ(w.connection_id, 6); EXPECT_EQ(w.text_length, 35u); }},
+        {"connection_id = 7\x1A\r\nbogus\r\nconnection_id = 8",
+         [](const Workstation& w) { EXPECT_EQ(w.connection_id, 7); EXPECT_EQ(w.file_length, 44u); }},
+        {"server_name = \xA0" "Caf\xE9 ~", [](const Workstation& w) { EXPECT_STREQ(w.server_name, "\xA0" "Caf\xE9 ~"); }},
     };
     for (const GoodCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -240,6 +248,17 @@ TEST(NetsimParse, BadFilesNameLineAndFault) {
         {"last_set =" + thirty_three_bytes, 1, "'last_set' holds more than 32 bytes"},
         {"requests = E3:46 E3:47", 1, "'requests' lists an unknown request: E3:47"},
         {"requests = e7", 1, "'requests' lists an unknown request: e7"},
+        // CR alone counts as a line end, and a Ctrl-Z is no line of its own.
+        {"# one\r\rsets = 1\rsets = 2\r", 4, "'sets' given twice, first on line 3"},
+        {"# one\r\nbogus = 1\x1A", 2, "unknown key 'bogus'"},
+        // What the file says is shown with its control bytes escaped.
+        {"server_name = FS\x1B]2;PWNED\x07X", 1,
+         "'server_name' holds a control byte: printable bytes only (20h-7Eh, A0h-FFh)"},
+        {"server_name = A\tB", 1, "'server_name' holds a control byte: printable bytes only (20h-7Eh, A0h-FFh)"},
+        {"\n\nserver_name = \x9B" "1m", 3, "'server_name' holds a control byte: printable bytes only (20h-7Eh, A0h-FFh)"},
+        {"server_name = \x7F", 1, "'server_name' holds a control byte: printable bytes only (20h-7Eh, A0h-FFh)"},
+        {"bo\x1B[2Jgus = 1", 1, "unknown key 'bo\\x1B[2Jgus'"},
+        {"requests = E7 \x9B" "2J", 1, "'requests' lists an unknown request: \\x9B2J"},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -255,48 +274,36 @@ TEST(NetsimParse, FileLongerThanTheTextIsRefused) {
     std::string text(netsim_text_size + 1, '#');
     auto ws = std::make_unique<Workstation>();
     NetsimError error;
-    EXPECT_FALSE(netsim_parse(text.data(), static_cast<uint16_t>(text.size()), *ws, error));
+    EXPECT_FALSE(netsim_parse(text.data(), static_cast<uint32_t>(text.size()), *ws, error));
     EXPECT_EQ(error.line, 0u);
-    EXPECT_STREQ(error.what, "the file is longer than 8192 bytes");
+    EXPECT_EQ(error.what, "the file is longer than " + std::to_string(netsim_text_size) + " bytes");
 
     text.resize(netsim_text_size);  // exactly full is fine
-    EXPECT_TRUE(netsim_parse(text.data(), static_cast<uint16_t>(text.size()), *ws, error));
+    EXPECT_TRUE(netsim_parse(text.data(), static_cast<uint32_t>(text.size()), *ws, error));
 }
 
-// Room of the owner's, sized to the file: a file of any length and any
-// number of lines and requests, counted in full.
-TEST(NetsimParse, LentRoomHoldsAFileOfAnySize) {
+// A file as large as the Linux side holds: every line and request counted
+// in full.
+TEST(NetsimParse, LargeFileHoldsEveryLineAndRequest) {
     constexpr uint32_t listed = 30000, blank_lines = 70000;
     std::string text = "shell = loaded\nrequests =";
     for (uint32_t i = 0; i < listed; ++i) text += i % 2 ? " E7" : " E3:CA";
     text += "\n" + std::string(blank_lines, '\n') + "sets = 2\n";
-    std::vector<char> kept(text.size() + 20);
-    std::vector<uint8_t> requests(kept.size() / 3 + 1);
-    const NetsimStorage room{kept.data(), static_cast<uint32_t>(kept.size()), requests.data(),
-                             static_cast<uint32_t>(requests.size())};
+    ASSERT_LE(text.size(), netsim_text_size);
     auto ws = std::make_unique<Workstation>();
     NetsimError error;
-    ASSERT_TRUE(netsim_parse(text.data(), static_cast<uint32_t>(text.size()), *ws, error, &room)) << error.what;
+    ASSERT_TRUE(netsim_parse(text.data(), static_cast<uint32_t>(text.size()), *ws, error)) << error.what;
     EXPECT_EQ(ws->request_count, listed);
-    EXPECT_EQ(netsim_requests(*ws), requests.data());
-    EXPECT_EQ(netsim_requests(*ws)[listed - 2], request_set_clock);
-    EXPECT_EQ(netsim_requests(*ws)[listed - 1], request_server_clock);
+    EXPECT_EQ(ws->requests[listed - 2], request_set_clock);
+    EXPECT_EQ(ws->requests[listed - 1], request_server_clock);
     EXPECT_EQ(ws->sets, 2u);
-    EXPECT_EQ(std::string(netsim_text(*ws), ws->text_length), text);
+    EXPECT_EQ(std::string(ws->text, ws->text_length), text);
 
     // Line numbers past what 16 bits count.
     const std::string twice = text + "sets = 3\n";
-    EXPECT_FALSE(netsim_parse(twice.data(), static_cast<uint32_t>(twice.size()), *ws, error, &room));
+    EXPECT_FALSE(netsim_parse(twice.data(), static_cast<uint32_t>(twice.size()), *ws, error));
     EXPECT_EQ(error.line, 2 + blank_lines + 2);
     EXPECT_STREQ(error.what, ("'sets' given twice, first on line " + std::to_string(2 + blank_lines + 1)).c_str());
-
-    // The room is the limit, and without it the workstation's own arrays.
-    const std::string longer = text + std::string(21, '#');
-    EXPECT_FALSE(netsim_parse(longer.data(), static_cast<uint32_t>(longer.size()), *ws, error, &room));
-    EXPECT_STREQ(error.what, ("the file is longer than " + std::to_string(kept.size()) + " bytes").c_str());
-    EXPECT_FALSE(netsim_parse(text.data(), static_cast<uint32_t>(text.size()), *ws, error));
-    EXPECT_STREQ(error.what, "the file is longer than 8192 bytes");
-    EXPECT_EQ(ws->lent.text, nullptr);
 }
 
 TEST(NetsimParse, LineNumbersCountBlankCommentAndCrlfLines) {

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -179,9 +180,8 @@ TEST_F(LinuxWorkstation, ShellRequestsAreAnsweredAndRecordedInTheFile) {
 
 // A name that leads to the file through a symlink: the file it leads to
 // takes the requests and is replaced beside itself; the link stays a link.
-// A file of two names (a hard link) is rewritten in place and keeps both.
 TEST_F(LinuxWorkstation, OtherNamesOfTheFileLeadToItsRequests) {
-    enum class Kind { symlink, relative_symlink, symlink_to_symlink, hard_link };
+    enum class Kind { symlink, relative_symlink, symlink_to_symlink };
     const struct {
         const char* name;
         Kind kind;
@@ -189,7 +189,6 @@ TEST_F(LinuxWorkstation, OtherNamesOfTheFileLeadToItsRequests) {
         {"symlink", Kind::symlink},
         {"relative symlink from another folder", Kind::relative_symlink},
         {"symlink to a symlink", Kind::symlink_to_symlink},
-        {"hard link", Kind::hard_link},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,10 +204,7 @@ TEST_F(LinuxWorkstation, OtherNamesOfTheFileLeadToItsRequests) {
             std::filesystem::create_symlink(file, dir + "/links/first");
             std::filesystem::create_symlink("first", name);
             break;
-        case Kind::hard_link: std::filesystem::create_hard_link(file, name); break;
         }
-        struct stat before;
-        ASSERT_EQ(stat(file.c_str(), &before), 0);
         setenv("NETSIM", name.c_str(), 1);
         workstation_start();
         program.server_clock();
@@ -220,11 +216,8 @@ TEST_F(LinuxWorkstation, OtherNamesOfTheFileLeadToItsRequests) {
         struct stat link, after;
         ASSERT_EQ(lstat(name.c_str(), &link), 0);
         ASSERT_EQ(stat(file.c_str(), &after), 0);
-        EXPECT_EQ(S_ISLNK(link.st_mode), c.kind != Kind::hard_link);
-        if (c.kind == Kind::hard_link) {
-            EXPECT_EQ(after.st_ino, before.st_ino);
-            EXPECT_EQ(after.st_nlink, 2u);
-        }
+        EXPECT_TRUE(S_ISLNK(link.st_mode));
+        EXPECT_EQ(after.st_nlink, 1u);
         std::vector<std::string> in_real, in_links;
         for (const auto& e : std::filesystem::directory_iterator(dir + "/real"))
             in_real.push_back(e.path().filename());
@@ -238,26 +231,35 @@ TEST_F(LinuxWorkstation, OtherNamesOfTheFileLeadToItsRequests) {
     }
 }
 
-// No size of the simulator's own: the file takes the requests of any number
-// of runs.
+// Past what NETSIM.COM holds: the Linux side takes a file of up to 1 MiB.
 TEST_F(LinuxWorkstation, AFilePastEightKilobytesTakesMoreRequests) {
     std::string listed;
     for (int i = 0; i < 5000; ++i) listed += " E7";
     const std::string text = "shell = loaded\nrequests =" + listed + "\n# after\n";
-    ASSERT_GT(text.size(), netsim_text_size);
+    ASSERT_GT(text.size(), 8192u);
     start_with(text);
     program.call(shell_connection, preferred_connection);
     EXPECT_EQ(support::read_file(path), "shell = loaded\nrequests =" + listed + " F0:01\n# after\n");
     EXPECT_EQ(directory(), (std::vector<std::string>{"ws.txt"}));
 }
 
-TEST_F(LinuxWorkstation, RewriteKeepsTheFileMode) {
+// The new file takes the old one's owner, group and mode: a run as root
+// leaves a file of another user's that user's.
+TEST_F(LinuxWorkstation, RewriteKeepsTheFileOwnerAndMode) {
     start_with("shell = loaded\n");
+    const uid_t owner = geteuid() == 0 ? 65534 : geteuid();  // nobody, where the run may give it away
+    const gid_t group = geteuid() == 0 ? 65534 : getegid();
+    ASSERT_EQ(chown(path.c_str(), owner, group), 0);
     chmod(path.c_str(), 0640);
+    struct stat before;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
     program.server_clock();
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_NE(st.st_ino, before.st_ino);  // a new file
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(st.st_uid, owner);
+    EXPECT_EQ(st.st_gid, group);
 }
 
 // Every shell request reads the file afresh: what another run wrote counts.
@@ -296,7 +298,7 @@ TEST_F(LinuxWorkstation, BadOrMissingFileEndsTheRunWithItsOwnCode) {
         {"", path + ": cannot open the workstation file: No such file or directory\n"},
         {"shell = loaded\nfoo = 1\n", path + ": line 2: unknown key 'foo'\n"},
         {"\n\n\nsets = many\n", path + ": line 4: 'sets' needs a number, decimal or 0x hexadecimal\n"},
-        {std::string(netsim_text_size + 1, '\n') + "sets = 1\nsets = 2\n",
+        {std::string(8193, '\n') + "sets = 1\nsets = 2\n",
          path + ": line 8195: 'sets' given twice, first on line 8194\n"},
     };
     for (const Case& c : cases) {
@@ -307,6 +309,64 @@ TEST_F(LinuxWorkstation, BadOrMissingFileEndsTheRunWithItsOwnCode) {
         EXPECT_EXIT(workstation_start(), ::testing::ExitedWithCode(workstation_error_exit),
                     ::testing::Eq(c.message));
     }
+}
+
+// Only what a workstation file can be: a regular file (after symlinks) of one
+// name and at most 1 MiB. Anything else is refused at once, before a byte is
+// read (a FIFO would wait for a writer, a device would be read for ever).
+TEST_F(LinuxWorkstation, OnlyARegularFileOfOneNameUpToOneMebibyteIsRead) {
+    struct Case {
+        const char* name;
+        std::function<std::string()> make;  // the name to give NETSIM
+        std::string message;                // after "NAME: "
+    };
+    const std::string largest(netsim_text_size, '#');
+    const Case cases[] = {
+        {"a folder", [&] { return dir; }, "the workstation file is a folder, not a regular file"},
+        {"a FIFO", [&] { mkfifo(path.c_str(), 0600); return path; }, "the workstation file is a FIFO, not a regular file"},
+        {"a device", [] { return std::string("/dev/zero"); }, "the workstation file is a device, not a regular file"},
+        {"a symlink to a device", [&] { std::filesystem::create_symlink("/dev/null", path); return path; },
+         "the workstation file is a device, not a regular file"},
+        {"one byte past 1 MiB", [&] { support::write_file(path, largest + "\n"); return path; },
+         "the workstation file is larger than 1 MiB (1048576 bytes)"},
+        {"two names", [&] {
+             support::write_file(path, "shell = loaded\n");
+             link(path.c_str(), (dir + "/other").c_str());
+             return path;
+         }, "the workstation file has 2 names (hard links); a rewrite could serve only one of them"},
+        {"three names, through a symlink", [&] {
+             support::write_file(path, "shell = loaded\n");
+             link(path.c_str(), (dir + "/second").c_str());
+             link(path.c_str(), (dir + "/third").c_str());
+             std::filesystem::create_symlink(path, dir + "/named");
+             return dir + "/named";
+         }, "the workstation file has 3 names (hard links); a rewrite could serve only one of them"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        const std::string name = c.make();
+        setenv("NETSIM", name.c_str(), 1);
+        EXPECT_EXIT(workstation_start(), ::testing::ExitedWithCode(workstation_error_exit),
+                    ::testing::Eq(name + ": " + c.message + "\n"));
+    }
+
+    // Exactly 1 MiB is still a workstation file.
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    start_with(largest);
+    EXPECT_EQ(program.call(dos_get_version).ax, make_word(0, 5));
+}
+
+// A name holding control bytes is shown with them escaped, on one line, so
+// that the message cannot act on the terminal it goes to.
+TEST_F(LinuxWorkstation, NameInAMessageShowsItsControlBytesEscaped) {
+    const std::string name = dir + "/ws\x1B]2;PWNED\x07\nx\x9B\xC2\x9B.txt\xC3\xA9";
+    setenv("NETSIM", name.c_str(), 1);
+    EXPECT_EXIT(workstation_start(), ::testing::ExitedWithCode(workstation_error_exit),
+                ::testing::Eq(dir + "/ws\\x1B]2;PWNED\\x07\\x0Ax\\x9B\\xC2\\x9B.txt\xC3\xA9"
+                                    ": cannot open the workstation file: No such file or directory\n"));
 }
 
 TEST_F(LinuxWorkstation, FileSpoiledDuringTheRunEndsItAtTheNextShellRequest) {
