@@ -75,8 +75,21 @@ void write_to_standard_output(uint8_t byte) {
 
 void place_cursor() { screen_move(row, col < width ? col : static_cast<uint16_t>(width - 1)); }
 
+// A window that can change size is asked at each new row: the area is then
+// every row but the new bottom one, and the output goes on at its foot.
+void follow_window() {
+    uint16_t now_rows, now_width;
+    screen_size(now_rows, now_width);
+    if (now_rows == rows && now_width == width) return;
+    rows = now_rows;
+    width = now_width;
+    area_bottom = rows >= 2 ? static_cast<uint16_t>(rows - 2) : 0;
+    row = area_bottom;
+}
+
 void new_row() {
     col = 0;
+    if (screen_follows_window) follow_window();
     if (row < area_bottom) ++row;
     else screen_scroll(0, area_bottom, 1);
 }

@@ -12,3 +12,5 @@ using machine_word = uint32_t;
 constexpr bool one_segment = true;
 // Each write request goes out to its file or device as it is asked.
 constexpr bool buffered_output = false;
+// The text screen keeps its size for the run.
+constexpr bool screen_follows_window = false;

@@ -10,3 +10,4 @@ constexpr uint16_t line_end_length = 2;
 using machine_word = uint32_t;
 constexpr bool one_segment = false;
 constexpr bool buffered_output = false;
+constexpr bool screen_follows_window = false;

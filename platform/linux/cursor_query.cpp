@@ -9,7 +9,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "sequence.h"
 #include "signals_held.h"
 
 namespace {
@@ -91,26 +90,14 @@ void put_back(int fd, const Typed& typed) {
         kept[kept_count++] = typed.bytes[i];
 }
 
-}  // namespace
-
-termios query_modes(const termios& now) {
-    termios q = now;
-    q.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));  // signals still come from the keys
-    q.c_cc[VMIN] = 0;
-    q.c_cc[VTIME] = 0;
-    return q;
-}
-
-bool query_cursor(int fd, const sigset_t& held, uint16_t& row, uint16_t& col) {
-    {
-        SignalsHeld whole(held);
-        write_whole(fd, cursor_question, sizeof cursor_question - 1);
-    }
+// Reads the terminal until the answer is in or wait_ms have gone by with
+// none; every other byte read is a key typed, and goes back.
+bool read_answer(int fd, int wait_ms, Answer& answer) {
     timespec deadline;
     clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_sec += answer_wait_ms / 1000;
+    deadline.tv_sec += wait_ms / 1000;
+    deadline.tv_nsec += (wait_ms % 1000) * 1000000L;
     Typed typed;
-    Answer answer;
     bool answered = false;
     while (!answered) {
         pollfd p{fd, POLLIN, 0};
@@ -132,10 +119,42 @@ bool query_cursor(int fd, const sigset_t& held, uint16_t& row, uint16_t& col) {
         while (poll(&p, 1, 0) > 0 && ::read(fd, &b, 1) == 1) typed.keep(b);
         put_back(fd, typed);
     }
-    if (!answered || answer.row < 1 || answer.col < 1) return false;
+    return answered;
+}
+
+}  // namespace
+
+termios query_modes(const termios& now) {
+    termios q = now;
+    q.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));  // signals still come from the keys
+    q.c_cc[VMIN] = 0;
+    q.c_cc[VTIME] = 0;
+    return q;
+}
+
+bool query_cursor(int fd, const sigset_t& held, uint16_t& row, uint16_t& col) {
+    {
+        SignalsHeld whole(held);
+        const char* rest = cursor_question;
+        size_t left = sizeof cursor_question - 1;
+        pollfd p{fd, POLLOUT, 0};
+        while (left) {  // a terminal that takes nothing for the wait gets no question
+            ssize_t n = ::write(fd, rest, left);
+            if (n > 0) rest += n, left -= static_cast<size_t>(n);
+            else if (n < 0 && errno == EAGAIN && poll(&p, 1, answer_wait_ms) > 0) continue;
+            else if (!(n < 0 && errno == EINTR)) return false;
+        }
+    }
+    Answer answer;
+    if (!read_answer(fd, answer_wait_ms, answer) || answer.row < 1 || answer.col < 1) return false;
     row = static_cast<uint16_t>(answer.row - 1);
     col = static_cast<uint16_t>(answer.col - 1);
     return true;
+}
+
+void drop_late_answer(int fd) {
+    Answer answer;
+    read_answer(fd, 0, answer);
 }
 
 bool take_kept_key(uint8_t& key) {

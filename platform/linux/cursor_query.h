@@ -17,6 +17,10 @@ termios query_modes(const termios& now);
 // awaited for a second. Rows and columns from 0; false when none comes.
 bool query_cursor(int fd, const sigset_t& held, uint16_t& row, uint16_t& col);
 
+// An answer that came after the query's wait, read from what the terminal
+// holds now and dropped; the keys typed around it go back.
+void drop_late_answer(int fd);
+
 // The next key that the terminal would not take back, with the signals of
 // the handlers that query held off by the caller.
 bool take_kept_key(uint8_t& key);

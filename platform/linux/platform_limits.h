@@ -12,3 +12,5 @@ constexpr bool one_segment = false;
 // Standard output is gathered in the process behind the write requests
 // (personality.h): what reaches the file does not hang on their sizes.
 constexpr bool buffered_output = true;
+// A terminal window changes size while a run draws on it.
+constexpr bool screen_follows_window = true;

@@ -6,7 +6,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "cp437.h"
+#include "glyphs.h"
 #include "support.h"
 
 namespace screen {
