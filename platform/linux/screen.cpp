@@ -47,8 +47,11 @@ bool drawing() { return screen.held && screen_in_front(); }
 
 bool cursor_shown() { return screen.at_known && screen.at_row == screen.row && screen.at_col == screen.col; }
 
-// What was drawn goes to the terminal, its cursor where the output stands.
+// What was drawn goes to the terminal, its cursor where the output stands;
+// then the next line is drawn only in the foreground.
 void show() {
+    flush_standard_output();
+    ask_foreground();
     if (drawing() && !cursor_shown()) emit_move(screen.row, screen.col);
     flush_standard_output();
     row_ended = false;

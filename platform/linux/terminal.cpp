@@ -298,6 +298,14 @@ bool take_screen(uint16_t& row, uint16_t& col) {
 
 bool screen_in_front() { return front; }
 
+void ask_foreground() {
+    bool now = in_foreground(screen_fd);
+    if (now == static_cast<bool>(front)) return;
+    SignalsHeld held(run_signals);
+    if (now) take_screen_again();
+    front = now;
+}
+
 void take_terminal_modes(int fd, const termios& found, const termios& taken) {
     install_handlers();
     SignalsHeld held(run_signals);

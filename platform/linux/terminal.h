@@ -54,8 +54,11 @@ bool window_resized();
 bool take_screen(uint16_t& row, uint16_t& col);
 
 // False while the run is in the background (sent there by bg): the screen
-// then draws nothing.
+// then draws nothing. ask_foreground asks the terminal, at each line end:
+// fg sends no continue to a job that runs, so the screen is taken again
+// there.
 bool screen_in_front();
+void ask_foreground();
 
 // The line discipline of the terminal on fd, taken until given back: found
 // is what it goes back to, taken what the run works with.
