@@ -1,19 +1,17 @@
-// The cursor query and the keys typed during it. What a handler may call
-// only: write(2), poll(2), read(2), ioctl(2), the monotonic clock.
+// The cursor query's answer and the keys typed during it. What a handler
+// may call only: poll(2), read(2), ioctl(2), the monotonic clock.
 #include "cursor_query.h"
 
 #include <cerrno>
+#include <csignal>
 #include <poll.h>
 #include <stddef.h>
 #include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
 
-#include "signals_held.h"
-
 namespace {
 
-const char cursor_question[] = "\x1b[6n";
 constexpr int answer_wait_ms = 1000;
 
 // Keys typed during a query that the terminal would not take back.
@@ -39,41 +37,28 @@ struct Typed {
 // The answer is ESC [ row ; col R. Bytes that cannot continue it are keys.
 struct Answer {
     uint8_t bytes[24];
-    size_t length = 0;
+    size_t length = 0, digits = 0;
     unsigned row = 0, col = 0;
+    bool in_col = false;
 
     bool fits(uint8_t b) const {
-        if (length == 0) return b == 0x1B;
-        if (length == 1) return b == '[';
-        if (b >= '0' && b <= '9') return true;
-        bool after_digit = bytes[length - 1] >= '0' && bytes[length - 1] <= '9';
-        bool in_row = true;
-        for (size_t i = 2; i < length; ++i)
-            if (bytes[i] == ';') in_row = false;
-        return after_digit && (in_row ? b == ';' : b == 'R');
+        if (length < 2) return b == (length ? '[' : 0x1B);
+        if (b >= '0' && b <= '9') return length + 1 < sizeof bytes;
+        return digits && b == (in_col ? 'R' : ';');
     }
     // True once the whole answer is in.
     bool take(uint8_t b, Typed& typed) {
-        if (length < sizeof bytes && fits(b)) {
-            bytes[length++] = b;
-            if (b != 'R') return false;
-            bool second = false;
-            for (size_t i = 2; i + 1 < length; ++i) {
-                if (bytes[i] == ';') {
-                    second = true;
-                    continue;
-                }
-                unsigned& n = second ? col : row;
-                n = n * 10 + (bytes[i] - '0');
-                if (n > 65535) n = 65535;
-            }
-            return true;
+        if (!fits(b)) {
+            for (size_t i = 0; i < length; ++i) typed.keep(bytes[i]);
+            *this = Answer();
+            if (!fits(b)) return typed.keep(b), false;
         }
-        for (size_t i = 0; i < length; ++i) typed.keep(bytes[i]);
-        length = 0;
-        row = col = 0;
-        if (fits(b)) bytes[length++] = b;
-        else typed.keep(b);
+        bytes[length++] = b;
+        if (b == ';') in_col = true, digits = 0;
+        if (b < '0' || b > '9') return b == 'R';
+        unsigned& n = in_col ? col : row;
+        n = n * 10 + (b - '0') < 65535 ? n * 10 + (b - '0') : 65535;
+        ++digits;
         return false;
     }
 };
@@ -132,19 +117,7 @@ termios query_modes(const termios& now) {
     return q;
 }
 
-bool query_cursor(int fd, const sigset_t& held, uint16_t& row, uint16_t& col) {
-    {
-        SignalsHeld whole(held);
-        const char* rest = cursor_question;
-        size_t left = sizeof cursor_question - 1;
-        pollfd p{fd, POLLOUT, 0};
-        while (left) {  // a terminal that takes nothing for the wait gets no question
-            ssize_t n = ::write(fd, rest, left);
-            if (n > 0) rest += n, left -= static_cast<size_t>(n);
-            else if (n < 0 && errno == EAGAIN && poll(&p, 1, answer_wait_ms) > 0) continue;
-            else if (!(n < 0 && errno == EINTR)) return false;
-        }
-    }
+bool await_cursor(int fd, uint16_t& row, uint16_t& col) {
     Answer answer;
     if (!read_answer(fd, answer_wait_ms, answer) || answer.row < 1 || answer.col < 1) return false;
     row = static_cast<uint16_t>(answer.row - 1);

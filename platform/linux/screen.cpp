@@ -1,18 +1,14 @@
 // The text screen on a Linux terminal, its state in terminal.h's record.
-// Each cell shows the glyph of its byte in the terminal's character set
-// (glyphs.h), so no byte a program puts on the screen ever reaches the
-// terminal as a control. Cursor moves and scrolls are the terminal's own
-// sequences. What is drawn reaches the terminal at every line end, with
-// the terminal's cursor where the output stands, as DOS shows each byte at
-// once. In the background the screen draws nothing and sends no sequence:
-// its characters go out as plain lines, until fg takes the screen again.
+// Each cell shows its byte's glyph (glyphs.h); moves and scrolls are the
+// terminal's own sequences. What is drawn reaches the terminal at every
+// line end, with its cursor where the output stands, as DOS shows each byte
+// at once. In the background nothing is drawn and no sequence sent: the
+// characters go out as plain lines, until fg takes the screen again.
 //
-// A terminal is a screen only when it can address its cursor: TERM names a
-// terminal other than dumb, the run is in the foreground and the terminal
-// answers where its cursor is. Otherwise, and for standard output that is
-// no terminal, there is no screen and the calls do nothing; the size is
-// the terminal's, or 25 rows of 80 columns without one, which the item-fit
-// rule then takes.
+// A terminal is a screen only when TERM names one other than dumb, the run
+// is in the foreground and the terminal answers where its cursor is.
+// Otherwise the calls do nothing, and the size is the terminal's (or 25 by
+// 80 without one), which the item-fit rule takes.
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>

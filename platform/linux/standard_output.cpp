@@ -24,17 +24,13 @@ size_t write_standard_output(const uint8_t* bytes, size_t count) {
     if (output_lost) return 0;  // nothing after a lost part: no output with a hole in it
     size_t waiting = out_buffer.size();
     if (on_terminal < 0) on_terminal = isatty(STDOUT_FILENO);
-    if (on_terminal) {  // each line shown at its end, as on the screen
-        append_for_terminal(out_buffer, bytes, count);
-        if (!std::memchr(bytes, '\n', count) && out_buffer.size() < 65536) return count;
-        flush_standard_output();
-        return output_lost ? 0 : count;
-    }
-    out_buffer.append(reinterpret_cast<const char*>(bytes), count);
-    if (out_buffer.size() < 65536) return count;
+    if (on_terminal) append_for_terminal(out_buffer, bytes, count);
+    else out_buffer.append(reinterpret_cast<const char*>(bytes), count);
+    bool line_end = on_terminal && std::memchr(bytes, '\n', count);  // each line shown at its end, as on the screen
+    if (out_buffer.size() < 65536 && !line_end) return count;
     size_t done = flush_standard_output();
     if (!output_lost) return count;
-    return done > waiting ? done - waiting : 0;
+    return done > waiting && !on_terminal ? done - waiting : 0;  // a terminal is shown more bytes than it was given
 }
 
 void queue_for_screen(const char* bytes, size_t count) {

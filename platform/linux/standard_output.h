@@ -6,8 +6,8 @@
 #include <stdint.h>
 
 // Standard output is buffered in the process and written out when 64 KiB
-// wait, at each line end on a terminal (which is shown only what it may
-// take, glyphs.h), before a key read, before standard error is written, at a commit
+// wait, at each line end on a terminal (shown only what may act on it,
+// glyphs.h), before a key read and a line on standard error, at a commit
 // (function 68h) of handle 1 and at the exit. Once a write of it fails, the
 // rest of the output is dropped. A write or commit request that meets the
 // loss answers it (files.cpp): a full device (ENOSPC) as DOS answers a full

@@ -1,12 +1,10 @@
-// The terminal shared with the shell (terminal.h); the cursor query is
-// cursor_query.cpp's. The handlers run on top of anything, so they only
-// read plain values that the main line changes with the signals held off,
-// build sequences by hand, write with write(2), poll(2) and set modes with
-// tcsetattr. The main line writes to the terminal with them held off too,
-// so a handler finds the terminal between two whole writes, unless the
-// terminal takes nothing: then only a signal that ends the run comes in,
-// and its handler finishes the write under way if the terminal takes it.
-// A handler never waits for the terminal longer than handler_wait_ms.
+// The terminal shared with the shell (terminal.h). The handlers run on top
+// of anything: they read plain values that the main line changes with the
+// signals held off, and only write(2), poll(2), build sequences by hand and
+// set modes. The main line writes to the terminal with them held off too,
+// unless the terminal takes nothing: then a signal that ends the run comes
+// in, and its handler finishes the write under way if the terminal takes it
+// within handler_wait_ms.
 #include "terminal.h"
 
 #include <cerrno>
@@ -51,23 +49,24 @@ volatile size_t writing_left;
 bool handlers_in_place;
 sigset_t run_signals, job_signals;
 
-// Writes to the screen's descriptor. The main line waits for the terminal
-// with only the ending signals let in; a handler gives up after a while.
-bool put(const char* bytes, size_t count, bool in_handler, int& error) {
-    if (!in_handler) writing = bytes, writing_left = count;
-    while (count) {
-        ssize_t n = ::write(screen_fd, bytes, count);
+// Writes to fd and returns how many bytes went out. Where fd does not block
+// (the screen's own descriptor) the main line waits for it with only the
+// ending signals let in, and a handler gives up after a while.
+size_t put(int fd, const char* bytes, size_t count, bool in_handler, int& error) {
+    size_t done = 0;
+    bool tracked = fd == screen_fd && !in_handler;  // for a handler that ends the run meanwhile
+    while (done < count) {
+        if (tracked) writing = bytes + done, writing_left = count - done;
+        ssize_t n = ::write(fd, bytes + done, count - done);
         if (n > 0) {
-            bytes += n;
-            count -= static_cast<size_t>(n);
-            if (!in_handler) writing = bytes, writing_left = count;
+            done += static_cast<size_t>(n);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n == 0 || errno != EAGAIN) return error = n < 0 ? errno : ENOSPC, false;
-        pollfd p{screen_fd, POLLOUT, 0};
+        if (n == 0 || errno != EAGAIN) return error = n < 0 ? errno : ENOSPC, done;
+        pollfd p{fd, POLLOUT, 0};
         if (in_handler) {
-            if (poll(&p, 1, handler_wait_ms) <= 0) return false;  // what it cannot take is dropped
+            if (poll(&p, 1, handler_wait_ms) <= 0) break;  // what the terminal cannot take is dropped
             continue;
         }
         sigset_t let_in;
@@ -75,12 +74,22 @@ bool put(const char* bytes, size_t count, bool in_handler, int& error) {
         for (int sig : ending) sigdelset(&let_in, sig);
         ppoll(&p, 1, nullptr, &let_in);
     }
-    return true;
+    return done;
 }
 
 void put_from_handler(const char* bytes, size_t count) {
     int error;
-    put(bytes, count, true, error);
+    put(screen_fd, bytes, count, true, error);
+}
+
+// The cursor query, on a terminal in query_modes: the question whole, then
+// the answer.
+bool ask_cursor(int fd, uint16_t& row, uint16_t& col) {
+    int error;
+    SignalsHeld whole(run_signals);
+    if (put(fd, "\x1b[6n", 4, true, error) < 4) return false;
+    whole.release();
+    return await_cursor(fd, row, col);
 }
 
 // In the background the shell has the terminal and its own modes on it
@@ -102,12 +111,9 @@ void give_back_now() {
 // The screen taken again after a stop. The shell has written below the
 // output meanwhile (the stop, the fg); the area scrolls up by those rows,
 // so that the run's output goes on below them, at its own coordinates.
-// The window may have changed while the run was stopped.
 void take_screen_again() {
     uint16_t row = static_cast<uint16_t>(shown_row), col = static_cast<uint16_t>(shown_col);
-    winsize size;
-    uint16_t rows = ioctl(screen_fd, TIOCGWINSZ, &size) == 0 && size.ws_row >= 2 ? size.ws_row : screen.rows;
-    uint16_t bottom = static_cast<uint16_t>(rows - 2);
+    uint16_t bottom = static_cast<uint16_t>(screen.rows - 2);
     if (row > bottom) row = bottom;
     bool area = area_on;
     termios now;
@@ -115,7 +121,7 @@ void take_screen_again() {
     if (tcgetattr(screen_fd, &now) == 0) {
         termios q = query_modes(now);
         tcsetattr(screen_fd, TCSANOW, &q);
-        bool answered = query_cursor(screen_fd, run_signals, at_row, at_col);
+        bool answered = ask_cursor(screen_fd, at_row, at_col);
         tcsetattr(screen_fd, TCSANOW, &now);
         if (answered && (at_row != row || at_col != col)) {
             Sequence s;
@@ -146,30 +152,26 @@ void set_handler(int sig, void (*handler)(int)) {
     sigaction(sig, &action, nullptr);
 }
 
-void unblock(int sig) {
+// The signal's own action, as if the run had no handler for it.
+void act_as_default(int sig) {
+    set_handler(sig, SIG_DFL);
     sigset_t one;
     sigemptyset(&one);
     sigaddset(&one, sig);
     sigprocmask(SIG_UNBLOCK, &one, nullptr);
+    raise(sig);
 }
 
 void on_end(int sig) {
-    if (!for_good) {
-        give_back_now();
-        for_good = 1;
-    }
-    set_handler(sig, SIG_DFL);
-    unblock(sig);
-    raise(sig);
+    give_back_terminal();
+    act_as_default(sig);
     _exit(128 + sig);
 }
 
 void on_stop(int sig) {
     int saved_errno = errno;
     if (!for_good) give_back_now();
-    set_handler(sig, SIG_DFL);
-    unblock(sig);
-    raise(sig);  // stopped here; the continue's handler runs once this one returns
+    act_as_default(sig);  // stopped here; the continue's handler runs once this one returns
     set_handler(sig, on_stop);
     errno = saved_errno;
 }
@@ -225,28 +227,6 @@ void Sequence::number(unsigned n) {
     while (count && length < sizeof bytes) bytes[length++] = digits[--count];
 }
 
-void Sequence::area(uint16_t top, uint16_t bottom) {
-    put("\x1b[");
-    number(top + 1u);
-    put(";");
-    number(bottom + 1u);
-    put("r");
-}
-
-void Sequence::move(uint16_t row, uint16_t col) {
-    put("\x1b[");
-    number(row + 1u);
-    put(";");
-    number(col + 1u);
-    put("H");
-}
-
-void Sequence::scroll_up(uint16_t lines) {
-    put("\x1b[");
-    number(lines);
-    put("S");
-}
-
 bool in_foreground(int fd) {
     pid_t group = tcgetpgrp(fd);
     return group < 0 || group == getpgrp();
@@ -280,7 +260,7 @@ bool take_screen(uint16_t& row, uint16_t& col) {
     // answer a second query into this one: the stop waits for the answer.
     SignalsHeld stop_waits(job_signals);
     take_terminal_modes(fd, now, query_modes(now));
-    if (!query_cursor(fd, run_signals, row, col)) {
+    if (!ask_cursor(fd, row, col)) {
         SignalsHeld held(run_signals);
         owed_fd = fd;  // the modes stay taken: a late answer is not shown, and is dropped at the end
         return false;
@@ -337,28 +317,13 @@ bool is_screen_terminal(int fd) {
 }
 
 size_t write_out(int fd, const char* bytes, size_t count, int& error) {
-    if (is_screen_terminal(fd)) {
-        SignalsHeld held(run_signals);
-        bool whole = put(bytes, count, false, error);
-        writing_left = 0;
-        if (!whole) return 0;
-        shown_row = screen.at_known ? screen.at_row : screen.row;
-        shown_col = screen.at_known ? screen.at_col : screen.col;
-        if (screen.area) area_on = 1;
-        return count;
-    }
-    size_t done = 0;
-    while (done < count) {
-        ssize_t n = ::write(fd, bytes + done, count - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            error = n < 0 ? errno : ENOSPC;
-            break;
-        }
-    }
+    if (!is_screen_terminal(fd)) return put(fd, bytes, count, false, error);
+    SignalsHeld held(run_signals);
+    size_t done = put(screen_fd, bytes, count, false, error);
+    writing_left = 0;
+    shown_row = screen.at_known ? screen.at_row : screen.row;
+    shown_col = screen.at_known ? screen.at_col : screen.col;
+    if (screen.area) area_on = 1;
     return done;
 }
 

@@ -1,20 +1,18 @@
-// The terminal a run shares with the shell: the screen drawn on it and its
-// one record, job control, signals, a resize, and the writes to it. What
-// the run changes on the terminal (the line discipline for a key read or
-// the cursor query, the scrolling area of the screen) is given back at
-// every way out: for good at the exit and at a signal that ends the run,
-// for a while when the run is stopped (Ctrl-Z). When the run goes on in the
-// foreground it takes the terminal again, the screen with its cursor where
-// the output stands; in the background the screen is not drawn. The signal
-// handlers are in place before the first change, and a signal that was
-// ignored when the run started stays ignored.
+// The terminal a run shares with the shell: the screen's one record, the
+// writes, job control, signals and a resize. What the run changes on the
+// terminal (the line discipline for a key read or the cursor query, the
+// scrolling area) is given back at every way out: for good at the exit and
+// at a signal that ends the run, for a while at a stop (Ctrl-Z). Back in
+// the foreground the run takes it again, the screen with its cursor where
+// the output stands. The handlers are in place before the first change; a
+// signal ignored when the run started stays ignored.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
 #include <termios.h>
 
-// The screen on this side of the seam: the window and the cursors. Only the
-// main line changes it, with the handlers' signals held off.
+// The screen on this side of the seam; the main line changes it with the
+// handlers' signals held off.
 struct Screen {
     bool held = false;                 // drawn on standard output's terminal
     uint16_t rows = 25, cols = 80;     // the window (25 by 80 without a terminal)
@@ -25,32 +23,31 @@ struct Screen {
 };
 extern Screen screen;
 
-// A sequence for the terminal, built without the library's formatting so
-// that the signal handlers build theirs alike. Rows and columns from 0.
+// A sequence for the terminal, built as a handler may. Rows and columns from 0.
 struct Sequence {
     char bytes[64];
     size_t length = 0;
     void put(const char* text);
     void number(unsigned n);
-    void area(uint16_t top, uint16_t bottom);  // the scrolling area; the terminal then homes its cursor
-    void move(uint16_t row, uint16_t col);
-    void scroll_up(uint16_t lines);  // inside the area
+    void pair(unsigned a, unsigned b, const char* final) { put("\x1b["); number(a); put(";"); number(b); put(final); }
+    void area(uint16_t top, uint16_t bottom) { pair(top + 1u, bottom + 1u, "r"); }  // the terminal then homes its cursor
+    void move(uint16_t row, uint16_t col) { pair(row + 1u, col + 1u, "H"); }
+    void scroll_up(uint16_t lines) { put("\x1b["); number(lines); put("S"); }  // inside the area
 };
 
 // True when the run's process group has the terminal on fd, or when fd is
 // no controlling terminal and so has no job to be in.
 bool in_foreground(int fd);
 
-// The window's size read into screen: at the start, and again after each
-// resize once the screen asks (true then: the terminal has reset its
-// scrolling area, and where its cursor went is not known).
+// The window's size read into screen: at the start, and after a resize
+// once the screen asks (true then: the terminal has reset its area, and
+// where its cursor went is not known).
 void read_window();
 bool window_resized();
 
-// Takes standard output's terminal for the screen: the run's own descriptor
-// of it, the cursor asked for (row, col), the handlers in place. False
-// when the terminal does not answer within a second; an answer that comes
-// later while the run lives is taken and dropped.
+// Takes standard output's terminal for the screen, its cursor at row, col.
+// False when it does not answer within a second; an answer that comes later
+// while the run lives is dropped.
 bool take_screen(uint16_t& row, uint16_t& col);
 
 // False while the run is in the background (sent there by bg): the screen
@@ -67,18 +64,16 @@ void give_back_terminal_modes(int fd);
 
 // Writes bytes to fd and returns how many went out; error becomes the
 // errno of a failed write (ENOSPC for one that takes nothing). On the
-// screen's terminal the write goes whole through the run's own descriptor
-// with the stop held off, so that a stop never splits one of its sequences
-// and the screen counts as shown where screen.at_* put it; while the
-// terminal takes nothing (output stopped, a reader that does not read) a
-// signal that ends the run still ends it.
+// screen's terminal a stop waits until the write is whole, and the screen
+// then counts as shown where screen.at_* put it; while the terminal takes
+// nothing (Ctrl-S, a reader that does not read) a signal that ends the run
+// still ends it.
 size_t write_out(int fd, const char* bytes, size_t count, int& error);
 
 // True for a descriptor of the terminal that the screen is drawn on.
 bool is_screen_terminal(int fd);
 
-// The next key typed during a cursor query that the terminal would not
-// take back.
+// A key typed during a cursor query that the terminal would not take back.
 bool take_typed_ahead(uint8_t& key);
 
 // Everything given back for good: the end of the run. Once only, whatever
