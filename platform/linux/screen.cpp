@@ -155,6 +155,7 @@ void screen_put(uint8_t ch) {
     emit(glyph(ch));
 }
 
+// Scrolling the area by its whole height (or more) clears it.
 void screen_scroll(uint16_t top, uint16_t bottom, uint16_t lines) {
     start();
     if (!screen.held) return;
@@ -162,19 +163,12 @@ void screen_scroll(uint16_t top, uint16_t bottom, uint16_t lines) {
     if (!drawing()) return;
     if (bottom >= screen.rows) bottom = static_cast<uint16_t>(screen.rows - 1);
     if (top > bottom) return;
-    if (lines == 0 || lines > bottom - top) {
-        for (uint16_t r = top; r <= bottom; ++r) {
-            emit_move(r, 0);
-            emit("\x1b[2K");  // the row cleared, the cursor stays
-        }
-        screen.at_known = false;
-    } else {
-        screen.area = true;
-        screen.at_known = false;
-        Sequence s;
-        s.area(top, bottom);
-        s.move(top, 0);
-        s.scroll_up(lines);
-        emit(s);
-    }
+    uint16_t height = static_cast<uint16_t>(bottom - top + 1);
+    screen.area = true;
+    screen.at_known = false;
+    Sequence s;
+    s.area(top, bottom);
+    s.move(top, 0);
+    s.scroll_up(lines == 0 || lines > height ? height : lines);
+    emit(s);
 }

@@ -17,9 +17,10 @@ using namespace screen;
 
 // A title (OSC 2), the alternate screen (DECSET 1049), the cursor query;
 // the same as 8-bit CSI and OSC; the glyphs BCh and BEh, whose UTF-8 ends
-// in 9Dh (OSC) and 9Bh (CSI).
+// in 9Dh (OSC) and 9Bh (CSI). A form feed first, which clears the area.
 const std::string hostile =
     "Severity = 0.\r\n"
+    "1.1.110 form feed \x0c here\r\n"
     "1.1.110 seven-bit \x1b]2;PWNED\x07 \x1b[?1049h \x1b[6n\r\n"
     "1.1.110 eight-bit \x9d" "2;PWNED\x07 \x9b?1049h \x9b" "6n\r\n"
     "1.1.110 glyphs \xbc" "2;PWNED\x07 \xbe" "6n\r\n" +
