@@ -43,7 +43,7 @@ uint16_t next_tab_stop(uint16_t from) { return static_cast<uint16_t>((from / tab
 uint8_t pending[output_block_size];
 uint16_t pending_count;
 bool committed;  // the run's one commit has been asked
-bool line_at_a_time;  // held output on a device (a terminal): each line goes out at its end
+bool line_at_a_time;  // held output on a device other than NUL (a terminal): each line goes out at its end
 
 void write_pending() {
     if (pending_count == 0) return;
@@ -159,7 +159,7 @@ void choose_route() {
     bool console = !info.carry && (info.dx & device_is_character) &&
                    (info.dx & (device_console_input | device_console_output));
     route = console ? route_screen : route_standard_output;
-    if (buffered_output) line_at_a_time = !info.carry && (info.dx & device_is_character);
+    if (buffered_output) line_at_a_time = !info.carry && (info.dx & device_is_character) && !(info.dx & device_null);
 
     screen_size(rows, width);
     column = 1;
