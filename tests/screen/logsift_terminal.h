@@ -2,6 +2,7 @@
 // of the terminal tests.
 #pragma once
 #include <fstream>
+#include <sstream>
 
 #include "terminal_run.h"
 
@@ -18,6 +19,20 @@ inline char process_state(int run) {
     std::getline(stat, line);
     size_t name_end = line.rfind(')');
     return name_end != std::string::npos && name_end + 2 < line.size() ? line[name_end + 2] : 0;
+}
+
+// True when the process's group has its terminal (/proc's pgrp and tpgid).
+inline bool holds_terminal(int run) {
+    std::ifstream stat("/proc/" + std::to_string(run) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    size_t name_end = line.rfind(')');
+    if (name_end == std::string::npos) return false;
+    std::istringstream fields(line.substr(name_end + 2));
+    std::string state;
+    long parent = 0, group = 0, session = 0, tty = 0, terminal_group = -1;
+    fields >> state >> parent >> group >> session >> tty >> terminal_group;
+    return group > 0 && group == terminal_group;
 }
 
 class LogsiftOnTerminal : public TerminalRun {

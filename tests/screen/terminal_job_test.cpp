@@ -93,7 +93,7 @@ TEST_F(LogsiftOnTerminal, InTheBackgroundTheScreenIsNotDrawn) {
 
     support::write_file(path("go"), "");
     ASSERT_TRUE(wait_file("fg"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the shell hands the terminal over
+    ASSERT_TRUE(wait_for([&] { return holds_terminal(pid("pid")); })) << "fg hands the terminal over";
     let_part_go(2);
     ASSERT_TRUE(wait_shown("SUPERVISOR (34)")) << pane->text();
     EXPECT_TRUE(wait_for([&] { return pane->state().rfind(area_set, 0) == 0; })) << "fg takes the screen again";
