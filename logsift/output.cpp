@@ -43,6 +43,7 @@ uint16_t next_tab_stop(uint16_t from) { return static_cast<uint16_t>((from / tab
 uint8_t pending[output_block_size];
 uint16_t pending_count;
 bool committed;  // the run's one commit has been asked
+bool line_at_a_time;  // held output on a device other than NUL (a terminal): each line goes out at its end
 
 void write_pending() {
     if (pending_count == 0) return;
@@ -63,6 +64,7 @@ void write_to_standard_output(uint8_t byte) {
     if (byte == carriage_return || byte == line_feed) {
         for (uint16_t i = 0; i < line_end_length; ++i) write_raw(static_cast<uint8_t>(line_end[i]));
         column = 1;
+        if (buffered_output && line_at_a_time) write_pending();
         return;
     }
     write_raw(byte);
@@ -75,8 +77,21 @@ void write_to_standard_output(uint8_t byte) {
 
 void place_cursor() { screen_move(row, col < width ? col : static_cast<uint16_t>(width - 1)); }
 
+// A window that can change size is asked at each new row: the area is then
+// every row but the new bottom one, and the output goes on at its foot.
+void follow_window() {
+    uint16_t now_rows, now_width;
+    screen_size(now_rows, now_width);
+    if (now_rows == rows && now_width == width) return;
+    rows = now_rows;
+    width = now_width;
+    area_bottom = rows >= 2 ? static_cast<uint16_t>(rows - 2) : 0;
+    row = area_bottom;
+}
+
 void new_row() {
     col = 0;
+    if (screen_follows_window) follow_window();
     if (row < area_bottom) ++row;
     else screen_scroll(0, area_bottom, 1);
 }
@@ -144,6 +159,7 @@ void choose_route() {
     bool console = !info.carry && (info.dx & device_is_character) &&
                    (info.dx & (device_console_input | device_console_output));
     route = console ? route_screen : route_standard_output;
+    if (buffered_output) line_at_a_time = !info.carry && (info.dx & device_is_character) && !(info.dx & device_null);
 
     screen_size(rows, width);
     column = 1;

@@ -12,3 +12,5 @@ using machine_word = uint32_t;
 constexpr bool buffered_output = false;
 // The workstation file that NETSIM.COM holds, in its one segment.
 constexpr uint32_t netsim_text_size = 8192;
+// The text screen keeps its size for the run.
+constexpr bool screen_follows_window = false;

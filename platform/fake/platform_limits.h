@@ -9,3 +9,4 @@ constexpr uint16_t line_end_length = 2;
 using machine_word = uint32_t;
 constexpr bool buffered_output = false;
 constexpr uint32_t netsim_text_size = 8192;  // as NETSIM.COM holds it
+constexpr bool screen_follows_window = false;

@@ -2,6 +2,7 @@
 // output, the key read without echo, the Ctrl-Break state and the exit.
 #include <cerrno>
 #include <cstdlib>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -13,6 +14,29 @@
 namespace {
 
 uint8_t break_checking;  // function 33h only keeps it: Linux has no Ctrl-Break
+
+// The next byte of a key that the terminal sends as several, which comes
+// with the first.
+bool next_of_key(uint8_t& b) {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    return poll(&p, 1, 100) > 0 && ::read(STDIN_FILENO, &b, 1) == 1;
+}
+
+// The rest of a key sent as several bytes, read and dropped, so that none
+// of it reaches the next reader: an escape sequence (ESC [ ... final byte,
+// ESC O and one byte, ESC and one byte) or the rest of a UTF-8 character.
+void drop_rest_of_key(uint8_t first) {
+    uint8_t b;
+    if (first == 0x1B) {
+        if (!next_of_key(b)) return;
+        if (b == 'O') next_of_key(b);
+        else if (b == '[')
+            while (next_of_key(b) && (b < 0x40 || b > 0x7E)) {}
+        return;
+    }
+    int more = first >= 0xF0 ? 3 : first >= 0xE0 ? 2 : first >= 0xC0 ? 1 : 0;
+    while (more-- > 0 && next_of_key(b)) {}
+}
 
 // One key without echo and without waiting for Enter, as function 08h
 // reads it: a key typed before the read is taken, as DOS takes one waiting
@@ -34,6 +58,7 @@ uint8_t read_key() {
     ssize_t n;
     do n = ::read(STDIN_FILENO, &key, 1);
     while (n < 0 && errno == EINTR);
+    if (terminal && n == 1) drop_rest_of_key(key);  // its first byte is the key
     if (terminal) give_back_terminal_modes(STDIN_FILENO);
     return n == 1 ? key : end_of_file_mark;  // read past the end of input
 }

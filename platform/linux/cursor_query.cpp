@@ -1,94 +1,76 @@
-// The cursor query and the keys typed during it. What a handler may call
-// only: write(2), poll(2), read(2), ioctl(2), the monotonic clock.
+// The cursor query's answer and the keys typed during it. What a handler
+// may call only: poll(2), read(2), ioctl(2), the monotonic clock.
 #include "cursor_query.h"
 
 #include <cerrno>
+#include <csignal>
 #include <poll.h>
 #include <stddef.h>
 #include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
 
-#include "sequence.h"
-#include "signals_held.h"
-
 namespace {
 
-const char cursor_question[] = "\x1b[6n";
 constexpr int answer_wait_ms = 1000;
 
 // Keys typed during a query that the terminal would not take back.
 uint8_t kept[256];
 volatile sig_atomic_t kept_count, kept_next;
 
-int remaining_ms(const timespec& deadline) {
+long now_ms() {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
-    long ms = (deadline.tv_sec - now.tv_sec) * 1000 + (deadline.tv_nsec - now.tv_nsec) / 1000000;
-    return ms > 0 ? static_cast<int>(ms) : 0;
+    return now.tv_sec * 1000L + now.tv_nsec / 1000000;
 }
 
-// Bytes read during a query that are no part of the answer: keys typed.
-struct Typed {
-    uint8_t bytes[256];
-    size_t count = 0;
-    void keep(uint8_t b) {
-        if (count < sizeof bytes) bytes[count++] = b;
+// True when what was read ends with the answer, ESC [ row ; col R, which
+// is then taken off it: the rest are keys.
+bool answer_at_end(const uint8_t* got, size_t& count, unsigned& row, unsigned& col) {
+    if (count == 0 || got[count - 1] != 'R') return false;
+    size_t start = count - 1, separators = 0;
+    for (; start > 0 && ((got[start - 1] >= '0' && got[start - 1] <= '9') || got[start - 1] == ';'); --start)
+        separators += got[start - 1] == ';';
+    if (separators != 1 || start < 2 || got[start - 1] != '[' || got[start - 2] != 0x1B) return false;
+    row = col = 0;
+    bool second = false;
+    for (size_t i = start; i + 1 < count; ++i) {
+        unsigned& n = second ? col : row;
+        if (got[i] == ';') second = true;
+        else n = n < 6553 ? n * 10 + (got[i] - '0') : 65535;
     }
-};
-
-// The answer is ESC [ row ; col R. Bytes that cannot continue it are keys.
-struct Answer {
-    uint8_t bytes[24];
-    size_t length = 0;
-    unsigned row = 0, col = 0;
-
-    bool fits(uint8_t b) const {
-        if (length == 0) return b == 0x1B;
-        if (length == 1) return b == '[';
-        if (b >= '0' && b <= '9') return true;
-        bool after_digit = bytes[length - 1] >= '0' && bytes[length - 1] <= '9';
-        bool in_row = true;
-        for (size_t i = 2; i < length; ++i)
-            if (bytes[i] == ';') in_row = false;
-        return after_digit && (in_row ? b == ';' : b == 'R');
-    }
-    // True once the whole answer is in.
-    bool take(uint8_t b, Typed& typed) {
-        if (length < sizeof bytes && fits(b)) {
-            bytes[length++] = b;
-            if (b != 'R') return false;
-            bool second = false;
-            for (size_t i = 2; i + 1 < length; ++i) {
-                if (bytes[i] == ';') {
-                    second = true;
-                    continue;
-                }
-                unsigned& n = second ? col : row;
-                n = n * 10 + (bytes[i] - '0');
-                if (n > 65535) n = 65535;
-            }
-            return true;
-        }
-        for (size_t i = 0; i < length; ++i) typed.keep(bytes[i]);
-        length = 0;
-        row = col = 0;
-        if (fits(b)) bytes[length++] = b;
-        else typed.keep(b);
-        return false;
-    }
-};
+    count = start - 2;
+    return true;
+}
 
 // Keys go back into the terminal's input in the order typed; what it will
 // not take waits for the run's own key read.
-void put_back(int fd, const Typed& typed) {
+void put_back(int fd, const uint8_t* keys, size_t count) {
     size_t i = 0;
-    for (; i < typed.count; ++i) {
-        char b = static_cast<char>(typed.bytes[i]);
-        if (ioctl(fd, TIOCSTI, &b) != 0) break;
+    for (; i < count; ++i)
+        if (ioctl(fd, TIOCSTI, reinterpret_cast<const char*>(keys + i)) != 0) break;
+    for (; i < count && kept_count < static_cast<sig_atomic_t>(sizeof kept); ++i) kept[kept_count++] = keys[i];
+}
+
+// Reads the terminal until the answer is in or wait_ms have gone by with
+// none: every other byte is a key typed, and goes back.
+bool read_answer(int fd, int wait_ms, unsigned& row, unsigned& col) {
+    uint8_t got[256];
+    size_t count = 0;
+    long until = now_ms() + wait_ms;
+    bool answered = false;
+    while (!answered || count) {  // keys typed after the answer go back behind those before it
+        long left = answered ? 0 : until - now_ms();
+        pollfd p{fd, POLLIN, 0};
+        int ready = poll(&p, 1, left > 0 ? static_cast<int>(left) : 0);
+        if (ready < 0 && errno == EINTR) continue;
+        uint8_t b;
+        if (ready <= 0 || ::read(fd, &b, 1) != 1) break;
+        if (count < sizeof got) got[count++] = b;
+        if (!answered) answered = answer_at_end(got, count, row, col);
     }
-    for (; i < typed.count && kept_count < static_cast<sig_atomic_t>(sizeof kept); ++i)
-        kept[kept_count++] = typed.bytes[i];
+    put_back(fd, got, count);
+    return answered;
 }
 
 }  // namespace
@@ -101,41 +83,17 @@ termios query_modes(const termios& now) {
     return q;
 }
 
-bool query_cursor(int fd, const sigset_t& held, uint16_t& row, uint16_t& col) {
-    {
-        SignalsHeld whole(held);
-        write_whole(fd, cursor_question, sizeof cursor_question - 1);
-    }
-    timespec deadline;
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_sec += answer_wait_ms / 1000;
-    Typed typed;
-    Answer answer;
-    bool answered = false;
-    while (!answered) {
-        pollfd p{fd, POLLIN, 0};
-        int ready = poll(&p, 1, remaining_ms(deadline));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) break;
-        uint8_t b;
-        ssize_t n = ::read(fd, &b, 1);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        answered = answer.take(b, typed);
-    }
-    if (!answered)
-        for (size_t i = 0; i < answer.length; ++i) typed.keep(answer.bytes[i]);
-    if (typed.count) {
-        // Keys typed after the answer go back behind the ones before it.
-        pollfd p{fd, POLLIN, 0};
-        uint8_t b;
-        while (poll(&p, 1, 0) > 0 && ::read(fd, &b, 1) == 1) typed.keep(b);
-        put_back(fd, typed);
-    }
-    if (!answered || answer.row < 1 || answer.col < 1) return false;
-    row = static_cast<uint16_t>(answer.row - 1);
-    col = static_cast<uint16_t>(answer.col - 1);
+bool await_cursor(int fd, uint16_t& row, uint16_t& col) {
+    unsigned r, c;
+    if (!read_answer(fd, answer_wait_ms, r, c) || r < 1 || c < 1) return false;
+    row = static_cast<uint16_t>(r - 1);
+    col = static_cast<uint16_t>(c - 1);
     return true;
+}
+
+void drop_late_answer(int fd) {
+    unsigned row, col;
+    read_answer(fd, 0, row, col);
 }
 
 bool take_kept_key(uint8_t& key) {

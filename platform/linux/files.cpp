@@ -13,8 +13,8 @@
 
 #include "dos_codes.h"
 #include "host/buffers.h"
+#include "glyphs.h"
 #include "personality.h"
-#include "screen.h"
 #include "standard_output.h"
 #include "terminal.h"
 
@@ -168,22 +168,18 @@ void write_file(const DosRequest& in, DosReply& out) {
         }
     }
     if (fd == STDERR_FILENO) before_standard_error();  // keep the two streams in order on a terminal
-    TerminalWrite whole(fd);
-    size_t done = 0;
-    while (done < in.cx) {
-        ssize_t n = ::write(fd, bytes + done, in.cx - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != ENOSPC && errno != EFBIG) {
-            strike_critical_error(critical_error_struck | critical_write_fault);
-            return fail_with(out, dos_fail_on_critical_error);
-        }
-        break;  // a full disk or a file-size limit: DOS reports the short count, no error
+    std::string shown(reinterpret_cast<const char*>(bytes), in.cx);
+    if (isatty(fd)) {  // a terminal takes only what may act on it
+        shown.clear();
+        append_for_terminal(shown, bytes, in.cx);
     }
-    out.ax = static_cast<uint16_t>(done);
+    int error = 0;
+    size_t done = write_out(fd, shown.data(), shown.size(), error);
+    if (error && error != ENOSPC) {
+        strike_critical_error(critical_error_struck | critical_write_fault);
+        return fail_with(out, dos_fail_on_critical_error);
+    }
+    out.ax = error ? static_cast<uint16_t>(done < in.cx ? done : in.cx) : in.cx;  // a full disk: a short count, no error
 }
 
 // Standard output is the one handle with bytes held back; a file's writes
@@ -256,8 +252,11 @@ int finish_standard_output(int code) {
     const char* what = standard_output_lost() == ENOSPC ? "disk full (error 61)" : "write fault (error 25)";
     std::string line = program_name && *program_name ? std::string(program_name) + ": " : "";
     line += std::string("standard output: ") + what + "\n";
-    TerminalWrite whole(STDERR_FILENO);
-    if (::write(STDERR_FILENO, line.data(), line.size()) < 0) {}
+    std::string shown;
+    if (isatty(STDERR_FILENO)) append_for_terminal(shown, reinterpret_cast<const uint8_t*>(line.data()), line.size());
+    else shown = line;
+    int error = 0;
+    write_out(STDERR_FILENO, shown.data(), shown.size(), error);
     return code;
 }
 

@@ -23,6 +23,10 @@ extern const char* program_name;
 // screen (screen.cpp).
 bool standard_output_is_screen();
 
+// At the end of the run: what was drawn reaches the terminal, its cursor
+// where the output stands (unless a line on standard error came last).
+void finish_screen();
+
 // Before a line goes to standard error: standard output written out and,
 // when the screen is drawn on that terminal, its cursor where the output
 // stands inside the scrolling area (screen.cpp).

@@ -13,3 +13,5 @@ using machine_word = uint64_t;
 constexpr bool buffered_output = true;
 // The largest workstation file: 1 MiB, some 19,000 runs' requests.
 constexpr uint32_t netsim_text_size = 1u << 20;
+// A terminal window changes size while a run draws on it.
+constexpr bool screen_follows_window = true;

@@ -1,136 +1,118 @@
-// The text screen on a Linux terminal. Each cell shows the code page 437
-// character of its byte, written as UTF-8, so no byte a program puts on the
-// screen ever reaches the terminal as a control. Cursor moves and scrolls
-// are the terminal's own sequences. What is drawn reaches the terminal at
-// every line end, with the terminal's cursor where the output stands, as
-// DOS shows each byte at once; terminal.cpp gives the terminal back on every
-// way out and takes it again after a stop.
+// The text screen on a Linux terminal, its state in terminal.h's record.
+// Each cell shows its byte's glyph (glyphs.h); moves and scrolls are the
+// terminal's own sequences. What is drawn reaches the terminal at every
+// line end, with its cursor where the output stands, as DOS shows each byte
+// at once. In the background nothing is drawn and no sequence sent: the
+// characters go out as plain lines, until fg takes the screen again.
 //
-// A terminal is a screen only when it can address its cursor: TERM names a
-// terminal other than dumb, the run is in the foreground and the terminal
-// answers where its cursor is. Otherwise, and for standard output that is
-// no terminal, there is no screen and the calls do nothing; the size is
-// the terminal's, or 25 rows of 80 columns without one, which the item-fit
-// rule then takes.
+// A terminal is a screen only when TERM names one other than dumb, the run
+// is in the foreground and the terminal answers where its cursor is.
+// Otherwise the calls do nothing, and the size is the terminal's (or 25 by
+// 80 without one), which the item-fit rule takes.
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "cp437.h"
+#include "glyphs.h"
 #include "personality.h"
 #include "standard_output.h"
-#include "screen.h"
 #include "terminal.h"
 
 namespace {
 
-bool started, drawn;
-uint16_t rows = 25, cols = 80;
-uint16_t cursor_row, cursor_col;      // where the next character goes
-uint16_t terminal_row, terminal_col;  // where the terminal's own cursor stands,
-bool terminal_known;                  // when that is known
-bool row_ended;     // a line end or a scroll since the output last reached the terminal
-bool area_set;      // the scrolling area has been set on the terminal
-bool error_last;    // a line on standard error came after the last character drawn
+bool started;
+bool row_ended;   // a line end or a scroll since the output last reached the terminal
+bool line_owed;   // in the background: a line end before the next character
+bool plain;       // the last character went out as a plain line
+uint16_t plain_col;
+bool error_last;  // a line on standard error came after the last character drawn
 
-// Bytes for the terminal, handed over once the state above says where they
-// leave its cursor: a stop after they are written takes the screen again
-// there (terminal.cpp). Where the terminal's cursor is not known, a move
-// comes before the next character, and the cursor's own place serves.
-void emit(const char* text, size_t length) {
-    screen_drawn_to(terminal_known ? terminal_row : cursor_row, terminal_known ? terminal_col : cursor_col,
-                    area_set);
-    write_standard_output(reinterpret_cast<const uint8_t*>(text), length);
-}
-
-void emit(const char* text) { emit(text, std::strlen(text)); }
-void emit(const Sequence& s) { emit(s.bytes, s.length); }
+void emit(const char* text) { queue_for_screen(text, std::strlen(text)); }
+void emit(const Sequence& s) { queue_for_screen(s.bytes, s.length); }
 
 void emit_move(uint16_t row, uint16_t col) {
-    terminal_row = row;
-    terminal_col = col;
-    terminal_known = true;
+    screen.at_row = row;
+    screen.at_col = col;
+    screen.at_known = true;
     Sequence s;
     s.move(row, col);
     emit(s);
 }
 
-void emit_area() {
-    area_set = true;
-    terminal_known = false;  // the terminal homes its cursor
-    Sequence s;
-    s.area(0, static_cast<uint16_t>(rows - 2));
-    emit(s);
-}
+bool drawing() { return screen.held && screen_in_front(); }
 
-// What was drawn goes to the terminal, its cursor where the output stands.
+bool cursor_shown() { return screen.at_known && screen.at_row == screen.row && screen.at_col == screen.col; }
+
+// What was drawn goes to the terminal, its cursor where the output stands;
+// then the next line is drawn only in the foreground.
 void show() {
-    if (!terminal_known || terminal_row != cursor_row || terminal_col != cursor_col)
-        emit_move(cursor_row, cursor_col);
+    flush_standard_output();
+    ask_foreground();
+    if (drawing() && !cursor_shown()) emit_move(screen.row, screen.col);
     flush_standard_output();
     row_ended = false;
 }
+
+// A character in the background: the plain form, its row's line end first
+// and blanks up to its column.
+void put_plain(uint8_t ch) {
+    if (!plain || line_owed) {
+        emit("\n");
+        plain_col = 0;
+    }
+    plain = true;
+    line_owed = false;
+    for (; plain_col < screen.col; ++plain_col) emit(" ");
+    emit(glyph(ch));
+    ++plain_col;
+}
+
+void row_changes() { row_ended = line_owed = true; }
 
 bool can_address_cursor() {
     const char* term = std::getenv("TERM");
     return term && *term && std::strcmp(term, "dumb") != 0;
 }
 
-// A descriptor of standard output's terminal that reads too, for the query.
-int asking_descriptor() {
-    int fd = open("/proc/self/fd/1", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd >= 0 && isatty(fd)) return fd;
-    if (fd >= 0) close(fd);
-    return (fcntl(STDOUT_FILENO, F_GETFL) & O_ACCMODE) == O_RDWR ? STDOUT_FILENO : -1;
-}
-
 void start() {
     if (started) return;
     started = true;
     if (!isatty(STDOUT_FILENO)) return;
-    winsize size;
-    bool sized = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row && size.ws_col;
-    if (sized) {
-        rows = size.ws_row;
-        cols = size.ws_col;
-    }
-    if (rows < 2) return;  // no room for an area above the bottom row
-    if (!can_address_cursor() || !in_foreground(STDOUT_FILENO)) return;
-    int ask = asking_descriptor();
+    read_window();
+    if (screen.rows < 2) return;  // no room for an area above the bottom row
     uint16_t r, c;
-    if (ask < 0 || !ask_cursor(ask, r, c)) {
-        if (ask > STDOUT_FILENO) close(ask);
-        return;
-    }
-    drawn = true;
-    cursor_row = r < rows ? r : static_cast<uint16_t>(rows - 1);
-    cursor_col = c < cols ? c : static_cast<uint16_t>(cols - 1);
-    terminal_row = cursor_row;
-    terminal_col = cursor_col;
-    terminal_known = true;
-    hold_screen(STDOUT_FILENO, ask, static_cast<uint16_t>(rows - 2), cursor_row, cursor_col);
+    if (!can_address_cursor() || !in_foreground(STDOUT_FILENO) || !take_screen(r, c)) return;
+    screen.row = r < screen.rows ? r : static_cast<uint16_t>(screen.rows - 1);
+    screen.col = c < screen.cols ? c : static_cast<uint16_t>(screen.cols - 1);
+    screen.at_row = screen.row;
+    screen.at_col = screen.col;
+    screen.at_known = true;
 }
 
 }  // namespace
 
 bool standard_output_is_screen() {
     start();
-    return drawn;
+    return screen.held;
 }
 
 void finish_screen() {
-    if (drawn && !error_last) show();
+    if (!screen.held) return;
+    if (plain && line_owed) emit("\n");  // the shell's prompt on a line of its own
+    if (drawing() && !error_last) show();
 }
 
 // The line on standard error comes where DOS puts it, on the cursor's row,
 // and scrolls inside the area: below everything drawn, never over it.
 void before_standard_error() {
-    if (drawn && is_screen_terminal(STDERR_FILENO)) {
-        emit_area();
+    if (drawing() && is_screen_terminal(STDERR_FILENO)) {
+        Sequence s;
+        s.area(0, static_cast<uint16_t>(screen.rows - 2));
+        emit(s);
+        screen.area = true;
+        screen.at_known = false;  // the terminal homes its cursor
         show();
-        terminal_known = false;  // the line moves the terminal's cursor on
+        screen.at_known = false;  // the line moves the terminal's cursor on
         error_last = true;
     }
     flush_standard_output();
@@ -138,58 +120,55 @@ void before_standard_error() {
 
 void screen_size(uint16_t& r, uint16_t& c) {
     start();
-    r = rows;
-    c = cols;
+    if (screen.held && window_resized()) row_changes();
+    r = screen.rows;
+    c = screen.cols;
 }
 
 void screen_cursor(uint16_t& row, uint16_t& col) {
     start();
-    row = cursor_row;
-    col = cursor_col;
+    row = screen.row;
+    col = screen.col;
 }
 
 void screen_move(uint16_t row, uint16_t col) {
     start();
-    row = row < rows ? row : static_cast<uint16_t>(rows - 1);
-    col = col < cols ? col : static_cast<uint16_t>(cols - 1);
-    if (row != cursor_row) row_ended = true;
-    cursor_row = row;
-    cursor_col = col;
-    if (drawn && row_ended) show();
+    row = row < screen.rows ? row : static_cast<uint16_t>(screen.rows - 1);
+    col = col < screen.cols ? col : static_cast<uint16_t>(screen.cols - 1);
+    if (row != screen.row) row_changes();
+    screen.row = row;
+    screen.col = col;
+    if (screen.held && row_ended) show();
 }
 
 void screen_put(uint8_t ch) {
     start();
-    if (!drawn) return;
+    if (!screen.held) return;
     error_last = false;
-    if (!terminal_known || terminal_row != cursor_row || terminal_col != cursor_col)
-        emit_move(cursor_row, cursor_col);
+    if (!drawing()) return put_plain(ch);
+    plain = false;
+    if (!cursor_shown()) emit_move(screen.row, screen.col);
     // The terminal's cursor moves one on; in the last column it waits to
     // wrap, and where it then stands differs between terminals.
-    terminal_col = static_cast<uint16_t>(cursor_col + 1);
-    terminal_known = terminal_col < cols;
-    emit(cp437_utf8[ch]);
+    screen.at_col = static_cast<uint16_t>(screen.col + 1);
+    screen.at_known = screen.at_col < screen.cols;
+    emit(glyph(ch));
 }
 
+// Scrolling the area by its whole height (or more) clears it.
 void screen_scroll(uint16_t top, uint16_t bottom, uint16_t lines) {
     start();
-    if (!drawn) return;
-    if (bottom >= rows) bottom = static_cast<uint16_t>(rows - 1);
+    if (!screen.held) return;
+    row_changes();
+    if (!drawing()) return;
+    if (bottom >= screen.rows) bottom = static_cast<uint16_t>(screen.rows - 1);
     if (top > bottom) return;
-    if (lines == 0 || lines > bottom - top) {
-        for (uint16_t r = top; r <= bottom; ++r) {
-            emit_move(r, 0);
-            emit("\x1b[2K");  // the row cleared, the cursor stays
-        }
-        terminal_known = false;
-    } else {
-        area_set = true;
-        terminal_known = false;
-        Sequence s;
-        s.area(top, bottom);
-        s.move(top, 0);
-        s.scroll_up(lines);
-        emit(s);
-    }
-    row_ended = true;
+    uint16_t height = static_cast<uint16_t>(bottom - top + 1);
+    screen.area = true;
+    screen.at_known = false;
+    Sequence s;
+    s.area(top, bottom);
+    s.move(top, 0);
+    s.scroll_up(lines == 0 || lines > height ? height : lines);
+    emit(s);
 }

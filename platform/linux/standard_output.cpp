@@ -4,9 +4,11 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
+#include "glyphs.h"
 #include "terminal.h"
 
 namespace {
@@ -14,17 +16,25 @@ namespace {
 std::string out_buffer;
 int output_lost;                // errno of the write that lost standard output; 0 while none has
 bool sigpipe_ignored_at_start;  // by the parent: a reader gone then ends nothing
+int on_terminal = -1;           // standard output is a terminal; -1 until asked
 
 }  // namespace
 
 size_t write_standard_output(const uint8_t* bytes, size_t count) {
     if (output_lost) return 0;  // nothing after a lost part: no output with a hole in it
     size_t waiting = out_buffer.size();
-    out_buffer.append(reinterpret_cast<const char*>(bytes), count);
-    if (out_buffer.size() < 65536) return count;
+    if (on_terminal < 0) on_terminal = isatty(STDOUT_FILENO);
+    if (on_terminal) append_for_terminal(out_buffer, bytes, count);
+    else out_buffer.append(reinterpret_cast<const char*>(bytes), count);
+    bool line_end = on_terminal && std::memchr(bytes, '\n', count);  // each line shown at its end, as on the screen
+    if (out_buffer.size() < 65536 && !line_end) return count;
     size_t done = flush_standard_output();
     if (!output_lost) return count;
-    return done > waiting ? done - waiting : 0;
+    return done > waiting && !on_terminal ? done - waiting : 0;  // a terminal is shown more bytes than it was given
+}
+
+void queue_for_screen(const char* bytes, size_t count) {
+    if (!output_lost) out_buffer.append(bytes, count);
 }
 
 void start_standard_output() {
@@ -39,17 +49,8 @@ void start_standard_output() {
 // A full disk or device, a closed handle or a pipe that nobody reads any
 // more (SIGPIPE is ignored, so that shows as EPIPE) all lose the output.
 size_t flush_standard_output() {
-    TerminalWrite whole(STDOUT_FILENO);
     size_t done = 0;
-    while (done < out_buffer.size() && !output_lost) {
-        ssize_t n = ::write(1, out_buffer.data() + done, out_buffer.size() - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        output_lost = n < 0 && errno != EFBIG ? errno : ENOSPC;  // a file-size limit is a full disk
-    }
+    if (!output_lost && !out_buffer.empty()) done = write_out(STDOUT_FILENO, out_buffer.data(), out_buffer.size(), output_lost);
     out_buffer.clear();
     return done;
 }

@@ -6,7 +6,8 @@
 #include <stdint.h>
 
 // Standard output is buffered in the process and written out when 64 KiB
-// wait, before a key read, before standard error is written, at a commit
+// wait, at each line end on a terminal (shown only what may act on it,
+// glyphs.h), before a key read and a line on standard error, at a commit
 // (function 68h) of handle 1 and at the exit. Once a write of it fails, the
 // rest of the output is dropped. A write or commit request that meets the
 // loss answers it (files.cpp): a full device (ENOSPC) as DOS answers a full
@@ -21,6 +22,10 @@
 // out.
 size_t write_standard_output(const uint8_t* bytes, size_t count);
 size_t flush_standard_output();
+
+// The screen's own bytes for the terminal (sequences and glyphs), queued
+// as they are behind what waits.
+void queue_for_screen(const char* bytes, size_t count);
 
 // At the start of the process: SIGPIPE ignored, so that a reader gone shows
 // as EPIPE, once its state as the parent left it is noted.

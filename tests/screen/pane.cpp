@@ -6,7 +6,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "cp437.h"
+#include "glyphs.h"
 #include "support.h"
 
 namespace screen {
@@ -85,8 +85,9 @@ Pane::~Pane() {
 
 bool Pane::start(int rows, int cols, const std::string& script, const std::string& shell) {
     started_ = true;
-    // The run sees the pane's own terminal type, whatever the test's is.
-    std::string command = "env -u TMUX tmux -L " + socket_ + " -f /dev/null new-session -d -x " +
+    // The run sees the pane's own terminal type, whatever the test's is, and
+    // a UTF-8 locale, whatever the test's is: the glyphs are UTF-8 there.
+    std::string command = "env -u TMUX LC_ALL=C.UTF-8 tmux -L " + socket_ + " -f /dev/null new-session -d -x " +
                           std::to_string(cols) + " -y " + std::to_string(rows) + " " +
                           quoted(shell + " " + quoted(script)) + " && echo started";
     if (shell_output(command) != "started\n") return false;
@@ -97,7 +98,7 @@ bool Pane::start(int rows, int cols, const std::string& script, const std::strin
 }
 
 std::string Pane::tmux(const std::string& args) const {
-    return shell_output("env -u TMUX tmux -L " + socket_ + " " + args);
+    return shell_output("env -u TMUX LC_ALL=C.UTF-8 tmux -L " + socket_ + " " + args);
 }
 
 std::vector<std::string> Pane::rows() const {

@@ -1,7 +1,8 @@
 // clockpush's key read at the /b warning on a Linux terminal, as function
 // 08h reads on DOS: a key typed before the prompt is taken; Ctrl-Z stops
 // the run with the terminal given back and fg brings the prompt back to
-// its wait; an interrupt that the parent ignored stays ignored.
+// its wait; an interrupt that the parent ignored stays ignored; a key of
+// several bytes is read whole.
 #include "terminal_run.h"
 
 #include <sstream>
@@ -70,6 +71,31 @@ TEST_F(PromptOnTerminal, CtrlZStopsAndFgWaitsForTheKeyAgain) {
     EXPECT_EQ(read("rc"), "0\n");
     EXPECT_EQ(value("sets"), "1");
     EXPECT_EQ(read("after.stty"), read("before.stty"));
+}
+
+// A key that the terminal sends as several bytes is one key: an arrow
+// cancels the set as any other key does, and none of its bytes is left for
+// the shell.
+TEST_F(PromptOnTerminal, KeyOfSeveralBytesIsReadWhole) {
+    struct Case {
+        const char* name;
+        std::string key;  // as tmux names it, or typed as it stands
+        bool named;
+    } cases[] = {{"arrow", "Up", true}, {"function key", "F5", true}, {"UTF-8 character", "\xc3\xa9", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        forget({"rc", "left"});
+        support::write_file(path("ws.netsim"), support::read_file(EXAMPLES_DIR "/server-ahead.netsim"));
+        run_script(rows, cols,
+                   clockpush() + "\n" + save_status(path("rc")) + "stty -icanon -echo min 0 time 5; head -c 64 > '" +
+                       path("left.tmp") + "'; mv '" + path("left.tmp") + "' '" + path("left") + "'\n");
+        ASSERT_TRUE(wait_shown(prompt_end));
+        if (c.named) pane->key(c.key);
+        else pane->keys(c.key);
+        ASSERT_TRUE(wait_file("left")) << pane->text();
+        EXPECT_NE(value("sets"), "1") << "the key cancels";
+        EXPECT_EQ(read("left"), "") << "left for the shell";
+    }
 }
 
 // `trap '' INT` before the run: Ctrl-C and QUIT at the prompt do nothing,

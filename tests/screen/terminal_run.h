@@ -56,15 +56,24 @@ protected:
 
     // Makes SYS$LOG.ERR a named pipe and returns shell lines that write
     // head into it, then tail once the test calls let_tail_go, then end it.
-    std::string feed_log(const std::string& head, const std::string& tail) {
-        support::write_file(path("log.head"), head);
-        support::write_file(path("log.tail"), tail);
+    std::string feed_log(const std::string& head, const std::string& tail) { return feed_log_parts({head, tail}); }
+    // The same in parts: the first at once, each further one once the test
+    // lets it go (let_tail_go for the second, let_part_go(2) for the third...).
+    std::string feed_log_parts(const std::vector<std::string>& parts) {
         std::string log = log_path(dir);
         ::unlink(log.c_str());
         EXPECT_EQ(mkfifo(log.c_str(), 0644), 0);
-        return "(cat '" + path("log.head") + "'; while [ ! -e '" + path("log.go") +
-               "' ]; do sleep 0.05; done; cat '" + path("log.tail") + "') > '" + log + "' &\n";
+        std::string lines = "(";
+        for (size_t i = 0; i < parts.size(); ++i) {
+            std::string part = path("log.part" + std::to_string(i));
+            support::write_file(part, parts[i]);
+            if (i > 0) lines += "while [ ! -e '" + path(gate(i)) + "' ]; do sleep 0.05; done; ";
+            lines += "cat '" + part + "'; ";
+        }
+        return lines + ") > '" + log + "' &\n";
     }
+    static std::string gate(size_t part) { return part == 1 ? "log.go" : "log.go" + std::to_string(part); }
+    void let_part_go(size_t part) { support::write_file(path(gate(part)), ""); }
     void let_tail_go() { support::write_file(path("log.go"), ""); }
 
     // Shell lines: a clear screen, marker on the bottom row, the cursor home.

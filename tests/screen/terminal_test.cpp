@@ -4,7 +4,7 @@
 // it back once and completely, and ignored ones stay ignored; a terminal
 // that cannot address its cursor gets plain text, and keys typed during the
 // cursor query reach whoever reads next.
-#include "terminal_run.h"
+#include "logsift_terminal.h"
 
 #include <chrono>
 #include <fstream>
@@ -15,62 +15,35 @@ namespace {
 
 using namespace screen;
 
-constexpr int rows = 25, cols = 80;
-const std::string marker(cols, '#');
-const std::string area_set = "0 " + std::to_string(rows - 2) + " ";  // the pane's scrolling region: the area
-
-class LogsiftOnTerminal : public TerminalRun {
-protected:
-    // A script that runs logsift in dir/LOG as its own process, its pid
-    // written first to the file named by its argument, if any.
-    void write_logsift_script() {
-        support::write_file(path("logsift.sh"),
-                            "[ -n \"$1\" ] && echo $$ > \"$1.tmp\" && mv \"$1.tmp\" \"$1\"\n"
-                            "cd '" + dir + "/LOG' || exit 99\n"
-                            "NETSIM='" + dir + "/WS.NET' exec '" LOGSIFT_EXE "'\n");
-    }
-    std::string logsift(const std::string& pid_file = "") const {
-        return "sh '" + path("logsift.sh") + "'" + (pid_file.empty() ? "" : " '" + path(pid_file) + "'");
-    }
-    // Shell lines that keep the line discipline and the pane's state as
-    // NAME.stty and NAME.state (the state last: tests wait for it).
-    std::string keep_state(const std::string& name) const {
-        return "stty -g > '" + path(name + ".stty") + "'; state '" + path(name + ".state") + "'\n";
-    }
-    void expect_state_as_before(const std::string& name) {
-        EXPECT_EQ(read(name + ".stty"), read("before.stty")) << name;
-        EXPECT_EQ(read(name + ".state"), read("before.state")) << name;
-        EXPECT_FALSE(read("before.state").empty());
-    }
-    int pid(const std::string& file) const { return std::atoi(read(file).c_str()); }
-    // As /proc shows it: R running, S waiting, T stopped; 0 once gone.
-    static char process_state(int run) {
-        std::ifstream stat("/proc/" + std::to_string(run) + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        size_t name_end = line.rfind(')');
-        return name_end != std::string::npos && name_end + 2 < line.size() ? line[name_end + 2] : 0;
-    }
-};
-
 // A log of many megabytes takes seconds: its matches must show as they are
-// found, not when the output buffer fills or the run ends.
+// found, not when the output buffer fills or the run ends, on the screen
+// and in plain text alike.
 TEST_F(LogsiftOnTerminal, ShowsEachLineAsItIsPrinted) {
+    struct Case {
+        const char* name;
+        const char* env;
+        bool drawn;
+    } cases[] = {{"screen", "", true}, {"plain text", "TERM=dumb ", false}};
     std::string head = "Severity = 0.\r\n" + entries(0, 3) + filler(40000);
     std::string tail = entries(3, 2);
     prepare(dir, head + tail);
     support::RunResult whole = redirected(dir);
     ASSERT_EQ(whole.code, 0) << whole.err;
     write_logsift_script();
-    run_script(rows, cols,
-               feed_log(head, tail) + cleared_with_marker(rows, marker) + logsift() + "\n" + save_status(path("rc")));
-
-    EXPECT_TRUE(wait_shown("SUPERVISOR (2)")) << "nothing shown while the log is still being read:\n"
-                                              << pane->text();
-    let_tail_go();
-    ASSERT_TRUE(wait_file("rc"));
-    EXPECT_EQ(read("rc"), "0\n");
-    expect_drawn(rows, cols, marker, whole.out);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        forget({"rc", "log.go"});
+        run_script(rows, cols,
+                   feed_log(head, tail) + cleared_with_marker(rows, marker) + c.env + logsift() + "\n" +
+                       save_status(path("rc")));
+        EXPECT_TRUE(wait_shown("SUPERVISOR (2)")) << "nothing shown while the log is still being read:\n"
+                                                  << pane->text();
+        let_tail_go();
+        ASSERT_TRUE(wait_file("rc"));
+        EXPECT_EQ(read("rc"), "0\n");
+        if (c.drawn) expect_drawn(rows, cols, marker, whole.out);
+        else expect_rows(plain_rows(rows, cols, marker, whole.out));
+    }
 }
 
 // The line on standard error goes on the output's row, as on DOS: after

@@ -1,4 +1,8 @@
-#include "cp437.h"
+#include "glyphs.h"
+
+#include <clocale>
+#include <cstring>
+#include <langinfo.h>
 
 // Code page 437 as UTF-8, the way a DOS text screen shows each byte; 00h and
 // FFh are blank cells there.
@@ -20,3 +24,21 @@ const char* const cp437_utf8[256] = {
     "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",
     "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\u00a0",
 };
+
+const char* glyph(uint8_t byte) {
+    static const bool utf8 = [] {
+        std::setlocale(LC_CTYPE, "");
+        return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    }();
+    const char* g = cp437_utf8[byte];
+    return utf8 || static_cast<uint8_t>(g[0]) < 0x80 ? g : "?";
+}
+
+void append_for_terminal(std::string& out, const uint8_t* bytes, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        uint8_t b = bytes[i];
+        bool acts = b == 0x07 || b == 0x09 || b == 0x0A || b == 0x0D;
+        if (acts || (b >= 0x20 && b < 0x7F)) out += static_cast<char>(b);
+        else out += glyph(b);
+    }
+}
