@@ -102,8 +102,8 @@ void workstation_finish() {
     std::string line = program_name && *program_name ? std::string(program_name) + ": " : "";
     line += "no NetWare shell on Linux: set NETSIM to a workstation file to simulate one (see clockpush(1))\n";
     before_standard_error();
-    TerminalWrite whole(STDERR_FILENO);
-    if (::write(STDERR_FILENO, line.data(), line.size()) < 0) {}  // nothing is left to tell a failure to
+    int error;
+    write_out(STDERR_FILENO, line.data(), line.size(), error);  // nothing is left to tell a failure to
 }
 
 bool workstation_int21(const DosRequest& in, DosReply& out) {
