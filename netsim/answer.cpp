@@ -101,7 +101,6 @@ void take_clock(Workstation& ws, const NetsimHost& host, const DosRequest& in) {
         // The raw bytes' line now holds the clock.
         ws.given = (ws.given & ~bit(key_server_clock_bytes)) | bit(key_server_clock);
         ws.line_start[key_server_clock] = ws.line_start[key_server_clock_bytes];
-        ws.line_length[key_server_clock] = ws.line_length[key_server_clock_bytes];
     }
     ws.clock_kind = server_clock_frozen;
     ws.server_clock = c;
@@ -236,11 +235,7 @@ bool netsim_answer(Workstation& ws, const NetsimHost& host, const DosRequest& in
     changed = false;
     const Service* service = service_of(in.ah);
     if (!service || (service->shell && !ws.shell_loaded)) return false;
-    uint32_t before = ws.changed;
-    uint32_t sets = ws.sets;
-    uint32_t requests = ws.request_count;
     bool answered = service->answer(ws, host, in, out);
-    changed = ws.changed != before || ws.sets != sets || ws.request_count != requests ||
-              ws.requests_overflowed;
+    changed = answered && service->shell;  // a shell request answered is listed; DOS's change nothing
     return answered;
 }

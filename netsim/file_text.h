@@ -14,6 +14,12 @@ extern const char* const key_names[netsim_key_count];
 inline constexpr const char* request_names[] = {"E3:46", "E3:11", "E3:C8", "E3:CA", "E7", "F0:01"};
 constexpr uint8_t request_name_count = sizeof request_names / sizeof request_names[0];
 
+constexpr char hex_digits[] = "0123456789ABCDEF";
+
+// value in decimal at out, at least least_digits of them (zeros in front),
+// at most 10; returns how many.
+uint8_t decimal(uint32_t value, uint8_t least_digits, char* out);
+
 // One more request on the list; past the room for them the state can no
 // longer be written.
 static inline void list_request(Workstation& ws, uint8_t code) {

@@ -95,7 +95,6 @@ struct Workstation {
     uint32_t given;    // bit per NetsimKey: the key is in the file
     uint32_t changed;  // bit per NetsimKey: a request changed its value
     uint32_t line_start[netsim_key_count];  // where a given key's line is in text
-    uint32_t line_length[netsim_key_count];  // without its line end
 
     char text[netsim_text_size];  // the file as read
     uint32_t text_length;  // its text: up to a Ctrl-Z, which DOS takes as the end
