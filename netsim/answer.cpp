@@ -120,19 +120,14 @@ void answer_set_clock(Workstation& ws, const NetsimHost& host, const DosRequest&
 }
 
 void answer_server_clock(const Workstation& ws, const NetsimHost& host, const DosRequest& in) {
-    uint8_t bytes[7];
-    if (ws.clock_kind == server_clock_raw) {
-        for (uint8_t i = 0; i < 7; ++i) bytes[i] = ws.server_clock_bytes[i];
-    } else {
-        PcClock c = ws.server_clock;
-        if (ws.clock_kind == server_clock_running) {
-            c = pc_now(ws, host);
-            move_clock(c, ws.server_offset);
-        }
-        const uint8_t fields[7] = {static_cast<uint8_t>(c.year % 100), c.month, c.day, c.hour,
-                                   c.minute, c.second, c.weekday};
-        for (uint8_t i = 0; i < 7; ++i) bytes[i] = fields[i];
+    PcClock c = ws.server_clock;
+    if (ws.clock_kind == server_clock_running) {
+        c = pc_now(ws, host);
+        move_clock(c, ws.server_offset);
     }
+    const uint8_t fields[7] = {static_cast<uint8_t>(c.year % 100), c.month, c.day, c.hour, c.minute, c.second,
+                               c.weekday};
+    const uint8_t* bytes = ws.clock_kind == server_clock_raw ? ws.server_clock_bytes : fields;
     for (uint8_t i = 0; i < 7; ++i) host.poke(in.ds, static_cast<uint16_t>(in.dx + i), bytes[i]);
 }
 

@@ -1,8 +1,7 @@
 // The workstation file's words and lines, which the reader and the writer
 // share: the names of its keys and of the requests it lists, spans of its
-// text, and its lines. The helpers are each file's own copy (static): the
-// compiler then inlines them or calls them the short way, and NETSIM.COM
-// stays as small as one file of the whole core made it.
+// text, and its lines. The helpers are static, each file's own copy, for a
+// smaller NETSIM.COM.
 #pragma once
 
 #include "netsim.h"

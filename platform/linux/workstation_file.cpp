@@ -208,8 +208,8 @@ uint32_t format_text(const HeldWorkstationFile& file, const Workstation& ws) {
 // Signals sent from outside (SIGINT, SIGTERM, SIGHUP, a stop, ...) wait while
 // the file is being replaced and act right after it, as they would have: a
 // run ended in the middle would leave its copy beside the file. Signals that
-// the run ignores stay ignored, and
-// those of a fault in the run itself are not held.
+// the run ignores stay ignored, and those of a fault in the run itself are
+// not held.
 sigset_t from_outside() {
     sigset_t outside;
     sigfillset(&outside);
@@ -218,17 +218,14 @@ sigset_t from_outside() {
 }
 
 // false with errno set; a write that takes nothing is a full disk.
-bool write_all(int fd, const char* bytes, size_t count) {
-    size_t done = 0;
-    while (done < count) {
-        ssize_t n = ::write(fd, bytes + done, count - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-            continue;
-        }
+bool write_all(int fd, const char* from, size_t count) {
+    while (count > 0) {
+        ssize_t n = ::write(fd, from, count);
         if (n < 0 && errno == EINTR) continue;
         if (n == 0) errno = ENOSPC;
-        return false;
+        if (n <= 0) return false;
+        from += n;
+        count -= static_cast<size_t>(n);
     }
     return true;
 }
