@@ -166,24 +166,26 @@ bool answer_f0(Workstation& ws, const NetsimHost&, const DosRequest& in, DosRepl
     return true;
 }
 
-bool answer_date(Workstation& ws, const NetsimHost&, const DosRequest&, DosReply& out) {
-    if (!given(ws, key_pc_clock)) return false;
-    out.cx = ws.pc_clock.year;
-    out.dx = make_word(ws.pc_clock.month, ws.pc_clock.day);
-    set_al(out, ws.pc_clock.weekday);
+bool answer_date(Workstation& ws, const NetsimHost& host, const DosRequest&, DosReply& out) {
+    if (!given(ws, key_pc_clock) && !host.no_dos) return false;
+    PcClock now = pc_now(ws, host);
+    out.cx = now.year;
+    out.dx = make_word(now.month, now.day);
+    set_al(out, now.weekday);
     return true;
 }
 
-bool answer_time(Workstation& ws, const NetsimHost&, const DosRequest&, DosReply& out) {
-    if (!given(ws, key_pc_clock)) return false;
-    out.cx = make_word(ws.pc_clock.hour, ws.pc_clock.minute);
-    out.dx = make_word(ws.pc_clock.second, ws.pc_clock.hundredths);
+bool answer_time(Workstation& ws, const NetsimHost& host, const DosRequest&, DosReply& out) {
+    if (!given(ws, key_pc_clock) && !host.no_dos) return false;
+    PcClock now = pc_now(ws, host);
+    out.cx = make_word(now.hour, now.minute);
+    out.dx = make_word(now.second, now.hundredths);
     return true;
 }
 
-bool answer_version(Workstation& ws, const NetsimHost&, const DosRequest&, DosReply& out) {
-    if (!given(ws, key_dos_version)) return false;
-    out.ax = make_word(ws.dos_minor, ws.dos_major);
+bool answer_version(Workstation& ws, const NetsimHost& host, const DosRequest&, DosReply& out) {
+    if (!given(ws, key_dos_version) && !host.no_dos) return false;
+    out.ax = make_word(ws.dos_minor, ws.dos_major);  // 5.00 when not given
     return true;
 }
 

@@ -113,6 +113,9 @@ struct NetsimHost {
     uint8_t (*peek)(uint16_t segment, uint16_t offset);
     void (*poke)(uint16_t segment, uint16_t offset, uint8_t value);
     void (*pc_clock)(PcClock& now);
+    // No DOS below to answer what the file leaves out: the date and time
+    // are then pc_clock's, the version 5.00.
+    bool no_dos;
 };
 
 // Reads a workstation file of length bytes into ws, which starts again from

@@ -42,7 +42,7 @@ void dos_clock(PcClock& now) {
     now.hundredths = low_byte(r.dx);
 }
 
-const NetsimHost host = {far_peek, far_poke, dos_clock};
+const NetsimHost host = {far_peek, far_poke, dos_clock, false};
 
 char rewritten[netsim_text_size];
 
