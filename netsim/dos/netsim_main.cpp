@@ -109,10 +109,6 @@ void write_lines(const char* text, uint16_t length) {
     }
 }
 
-struct FarPointer {
-    uint16_t offset, segment;
-};
-
 FarPointer get_vector(uint8_t number) {
     DosReply out = call_dos(dos_get_vector, number);
     return {out.bx, out.es};
@@ -220,12 +216,9 @@ uint16_t psp_word(uint8_t offset) {
     return static_cast<uint16_t>(far_peek(psp, offset) | far_peek(psp, static_cast<uint16_t>(offset + 1)) << 8);
 }
 
-// Every handle of the PSP's table, the five inherited ones (and the shell's
-// redirection among them) included. DOS closes them when a program ends,
-// but not for one that stays resident, nor when its block is freed at the
-// unload: each load would keep its files open for good, what it wrote
-// unflushed, and their entries in DOS's file table taken, until none is
-// left.
+// Every handle of the PSP's table, the five inherited (and a redirection)
+// too: DOS closes none for a program that stays resident, nor at the unload,
+// so each load would keep its files open, unflushed, for good.
 void close_handles() {
     uint16_t count = psp_word(psp_handle_count);
     for (uint16_t handle = 0; handle < count; ++handle)
@@ -278,11 +271,8 @@ int load(const char* name) {
     }
 
     ResidentRecord& r = netsim_resident;
-    FarPointer old21 = get_vector(dos_interrupt), old2f = get_vector(multiplex_interrupt);
-    r.old_int21_offset = old21.offset;
-    r.old_int21_segment = old21.segment;
-    r.old_int2f_offset = old2f.offset;
-    r.old_int2f_segment = old2f.segment;
+    r.old_int21 = get_vector(dos_interrupt);
+    r.old_int2f = get_vector(multiplex_interrupt);
     r.state_offset = offset_of(&workstation);
     r.int21_entry = offset_of(reinterpret_cast<const void*>(netsim_int21));
     r.int2f_entry = offset_of(reinterpret_cast<const void*>(netsim_int2f));
@@ -330,8 +320,8 @@ int unload() {
         write_text("NETSIM: another program has hooked INT 21h or INT 2Fh since, cannot unload\r\n");
         return exit_failed;
     }
-    set_vector(dos_interrupt, {r.old_int21_offset, r.old_int21_segment});
-    set_vector(multiplex_interrupt, {r.old_int2f_offset, r.old_int2f_segment});
+    set_vector(dos_interrupt, r.old_int21);
+    set_vector(multiplex_interrupt, r.old_int2f);
     if (!free_block(found.segment)) {
         write_text("NETSIM: unhooked, but its memory could not be freed\r\n");
         return exit_failed;
