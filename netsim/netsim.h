@@ -145,8 +145,8 @@ inline bool netsim_serves(uint8_t function) {
 bool netsim_shell_function(uint8_t function);
 
 // Answers one INT 21h request as the workstation does: DOS date, time and
-// version when the file sets them, the shell's E3h, E7h and F0h when a shell
-// is loaded. Returns false when the request goes on to DOS. changed is set
+// version when the file sets them or no DOS is below, the shell's E3h, E7h
+// and F0h when a shell is loaded. Returns false when the request goes on to DOS. changed is set
 // when the state that netsim_format writes has changed. out holds the
 // caller's registers on entry; only what the service answers is changed.
 bool netsim_answer(Workstation& ws, const NetsimHost& host, const DosRequest& in, DosReply& out,
