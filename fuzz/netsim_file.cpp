@@ -66,7 +66,7 @@ void poke(uint16_t segment, uint16_t offset, uint8_t value) {
 
 void host_clock(PcClock& now) { now = host_now; }
 
-const NetsimHost host = {peek, poke, host_clock};
+const NetsimHost host = {peek, poke, host_clock, false};
 
 bool leap(uint16_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 

@@ -101,7 +101,6 @@ void take_clock(Workstation& ws, const NetsimHost& host, const DosRequest& in) {
         // The raw bytes' line now holds the clock.
         ws.given = (ws.given & ~bit(key_server_clock_bytes)) | bit(key_server_clock);
         ws.line_start[key_server_clock] = ws.line_start[key_server_clock_bytes];
-        ws.line_length[key_server_clock] = ws.line_length[key_server_clock_bytes];
     }
     ws.clock_kind = server_clock_frozen;
     ws.server_clock = c;
@@ -121,19 +120,14 @@ void answer_set_clock(Workstation& ws, const NetsimHost& host, const DosRequest&
 }
 
 void answer_server_clock(const Workstation& ws, const NetsimHost& host, const DosRequest& in) {
-    uint8_t bytes[7];
-    if (ws.clock_kind == server_clock_raw) {
-        for (uint8_t i = 0; i < 7; ++i) bytes[i] = ws.server_clock_bytes[i];
-    } else {
-        PcClock c = ws.server_clock;
-        if (ws.clock_kind == server_clock_running) {
-            c = pc_now(ws, host);
-            move_clock(c, ws.server_offset);
-        }
-        const uint8_t fields[7] = {static_cast<uint8_t>(c.year % 100), c.month, c.day, c.hour,
-                                   c.minute, c.second, c.weekday};
-        for (uint8_t i = 0; i < 7; ++i) bytes[i] = fields[i];
+    PcClock c = ws.server_clock;
+    if (ws.clock_kind == server_clock_running) {
+        c = pc_now(ws, host);
+        move_clock(c, ws.server_offset);
     }
+    const uint8_t fields[7] = {static_cast<uint8_t>(c.year % 100), c.month, c.day, c.hour, c.minute, c.second,
+                               c.weekday};
+    const uint8_t* bytes = ws.clock_kind == server_clock_raw ? ws.server_clock_bytes : fields;
     for (uint8_t i = 0; i < 7; ++i) host.poke(in.ds, static_cast<uint16_t>(in.dx + i), bytes[i]);
 }
 
@@ -172,24 +166,26 @@ bool answer_f0(Workstation& ws, const NetsimHost&, const DosRequest& in, DosRepl
     return true;
 }
 
-bool answer_date(Workstation& ws, const NetsimHost&, const DosRequest&, DosReply& out) {
-    if (!given(ws, key_pc_clock)) return false;
-    out.cx = ws.pc_clock.year;
-    out.dx = make_word(ws.pc_clock.month, ws.pc_clock.day);
-    set_al(out, ws.pc_clock.weekday);
+bool answer_date(Workstation& ws, const NetsimHost& host, const DosRequest&, DosReply& out) {
+    if (!given(ws, key_pc_clock) && !host.no_dos) return false;
+    PcClock now = pc_now(ws, host);
+    out.cx = now.year;
+    out.dx = make_word(now.month, now.day);
+    set_al(out, now.weekday);
     return true;
 }
 
-bool answer_time(Workstation& ws, const NetsimHost&, const DosRequest&, DosReply& out) {
-    if (!given(ws, key_pc_clock)) return false;
-    out.cx = make_word(ws.pc_clock.hour, ws.pc_clock.minute);
-    out.dx = make_word(ws.pc_clock.second, ws.pc_clock.hundredths);
+bool answer_time(Workstation& ws, const NetsimHost& host, const DosRequest&, DosReply& out) {
+    if (!given(ws, key_pc_clock) && !host.no_dos) return false;
+    PcClock now = pc_now(ws, host);
+    out.cx = make_word(now.hour, now.minute);
+    out.dx = make_word(now.second, now.hundredths);
     return true;
 }
 
-bool answer_version(Workstation& ws, const NetsimHost&, const DosRequest&, DosReply& out) {
-    if (!given(ws, key_dos_version)) return false;
-    out.ax = make_word(ws.dos_minor, ws.dos_major);
+bool answer_version(Workstation& ws, const NetsimHost& host, const DosRequest&, DosReply& out) {
+    if (!given(ws, key_dos_version) && !host.no_dos) return false;
+    out.ax = make_word(ws.dos_minor, ws.dos_major);  // 5.00 when not given
     return true;
 }
 
@@ -236,11 +232,7 @@ bool netsim_answer(Workstation& ws, const NetsimHost& host, const DosRequest& in
     changed = false;
     const Service* service = service_of(in.ah);
     if (!service || (service->shell && !ws.shell_loaded)) return false;
-    uint32_t before = ws.changed;
-    uint32_t sets = ws.sets;
-    uint32_t requests = ws.request_count;
     bool answered = service->answer(ws, host, in, out);
-    changed = ws.changed != before || ws.sets != sets || ws.request_count != requests ||
-              ws.requests_overflowed;
+    changed = answered && service->shell;  // a shell request answered is listed; DOS's change nothing
     return answered;
 }

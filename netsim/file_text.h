@@ -1,8 +1,7 @@
 // The workstation file's words and lines, which the reader and the writer
 // share: the names of its keys and of the requests it lists, spans of its
-// text, and its lines. The helpers are each file's own copy (static): the
-// compiler then inlines them or calls them the short way, and NETSIM.COM
-// stays as small as one file of the whole core made it.
+// text, and its lines. The helpers are static, each file's own copy, for a
+// smaller NETSIM.COM.
 #pragma once
 
 #include "netsim.h"
@@ -13,6 +12,12 @@ extern const char* const key_names[netsim_key_count];
 // By ShellRequestCode; the reader knows as many requests as there are names.
 inline constexpr const char* request_names[] = {"E3:46", "E3:11", "E3:C8", "E3:CA", "E7", "F0:01"};
 constexpr uint8_t request_name_count = sizeof request_names / sizeof request_names[0];
+
+constexpr char hex_digits[] = "0123456789ABCDEF";
+
+// value in decimal at out, at least least_digits of them (zeros in front),
+// at most 10; returns how many.
+uint8_t decimal(uint32_t value, uint8_t least_digits, char* out);
 
 // One more request on the list; past the room for them the state can no
 // longer be written.

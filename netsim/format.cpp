@@ -28,18 +28,12 @@ void write(Writer& w, const char* s) { write(w, s, length_of(s)); }
 
 void write_number(Writer& w, uint32_t value, uint8_t least_digits = 1) {
     char digits[10];
-    uint8_t n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value || n < least_digits);
-    while (n) write(w, &digits[--n], 1);
+    write(w, digits, decimal(value, least_digits, digits));
 }
 
 void write_hex(Writer& w, uint8_t value) {
-    static const char digits[] = "0123456789ABCDEF";
-    write(w, &digits[value >> 4], 1);
-    write(w, &digits[value & 15], 1);
+    write(w, &hex_digits[value >> 4], 1);
+    write(w, &hex_digits[value & 15], 1);
 }
 
 // The values that requests change; the others are kept as the file gave them.
@@ -47,27 +41,20 @@ void write_value(Writer& w, const Workstation& ws, uint8_t key) {
     switch (key) {
     case key_server_clock: {
         const PcClock& c = ws.server_clock;
+        const uint8_t fields[5] = {c.month, c.day, c.hour, c.minute, c.second};
         write_number(w, c.year, 4);
-        write(w, "-");
-        write_number(w, c.month, 2);
-        write(w, "-");
-        write_number(w, c.day, 2);
-        write(w, " ");
-        write_number(w, c.hour, 2);
-        write(w, ":");
-        write_number(w, c.minute, 2);
-        write(w, ":");
-        write_number(w, c.second, 2);
-        break;
-    }
-    case key_server_offset:
-        if (ws.server_offset < 0) {
-            write(w, "-");
-            write_number(w, 0u - static_cast<uint32_t>(ws.server_offset));
-        } else {
-            write_number(w, static_cast<uint32_t>(ws.server_offset));
+        for (uint8_t i = 0; i < 5; ++i) {
+            write(w, &"-- ::"[i], 1);  // YYYY-MM-DD HH:MM:SS
+            write_number(w, fields[i], 2);
         }
         break;
+    }
+    case key_server_offset: {
+        uint32_t magnitude = static_cast<uint32_t>(ws.server_offset);
+        if (ws.server_offset < 0) write(w, "-");
+        write_number(w, ws.server_offset < 0 ? 0u - magnitude : magnitude);
+        break;
+    }
     case key_sets: write_number(w, ws.sets); break;
     case key_last_set:
         for (uint8_t i = 0; i < ws.last_set_length; ++i) {
@@ -75,14 +62,12 @@ void write_value(Writer& w, const Workstation& ws, uint8_t key) {
             write_hex(w, ws.last_set[i]);
         }
         break;
-    case key_requests: {
-        const uint8_t* listed = ws.requests;
+    case key_requests:
         for (uint32_t i = 0; i < ws.request_count; ++i) {
             if (i) write(w, " ");
-            write(w, request_names[listed[i]]);
+            write(w, request_names[ws.requests[i]]);
         }
         break;
-    }
     }
 }
 

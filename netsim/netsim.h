@@ -95,7 +95,6 @@ struct Workstation {
     uint32_t given;    // bit per NetsimKey: the key is in the file
     uint32_t changed;  // bit per NetsimKey: a request changed its value
     uint32_t line_start[netsim_key_count];  // where a given key's line is in text
-    uint32_t line_length[netsim_key_count];  // without its line end
 
     char text[netsim_text_size];  // the file as read
     uint32_t text_length;  // its text: up to a Ctrl-Z, which DOS takes as the end
@@ -114,6 +113,9 @@ struct NetsimHost {
     uint8_t (*peek)(uint16_t segment, uint16_t offset);
     void (*poke)(uint16_t segment, uint16_t offset, uint8_t value);
     void (*pc_clock)(PcClock& now);
+    // No DOS below to answer what the file leaves out: the date and time
+    // are then pc_clock's, the version 5.00.
+    bool no_dos;
 };
 
 // Reads a workstation file of length bytes into ws, which starts again from
@@ -143,8 +145,8 @@ inline bool netsim_serves(uint8_t function) {
 bool netsim_shell_function(uint8_t function);
 
 // Answers one INT 21h request as the workstation does: DOS date, time and
-// version when the file sets them, the shell's E3h, E7h and F0h when a shell
-// is loaded. Returns false when the request goes on to DOS. changed is set
+// version when the file sets them or no DOS is below, the shell's E3h, E7h
+// and F0h when a shell is loaded. Returns false when the request goes on to DOS. changed is set
 // when the state that netsim_format writes has changed. out holds the
 // caller's registers on entry; only what the service answers is changed.
 bool netsim_answer(Workstation& ws, const NetsimHost& host, const DosRequest& in, DosReply& out,

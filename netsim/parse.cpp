@@ -49,24 +49,18 @@ enum NumberVerdict : uint8_t { number_ok, number_malformed, number_too_large };
 // Decimal, or hexadecimal after 0x; the whole span.
 NumberVerdict read_number(Span s, uint32_t& value) {
     value = 0;
-    if (s.p == s.end) return number_malformed;
+    uint32_t base = 10;
     if (span_length(s) > 2 && s.p[0] == '0' && s.p[1] == 'x') {
+        base = 16;
         s.p += 2;
-        bool large = false;
-        for (; s.p < s.end; ++s.p) {
-            int d = hex_digit(*s.p);
-            if (d < 0) return number_malformed;
-            if (value > 0x0FFFFFFFu) large = true;
-            value = (value << 4) | static_cast<uint32_t>(d);
-        }
-        return large ? number_too_large : number_ok;
     }
+    if (s.p == s.end) return number_malformed;
     bool large = false;
     for (; s.p < s.end; ++s.p) {
-        if (!is_digit(*s.p)) return number_malformed;
-        uint32_t d = static_cast<uint32_t>(*s.p - '0');
-        if (value > (0xFFFFFFFFu - d) / 10) large = true;
-        value = value * 10 + d;
+        int d = hex_digit(*s.p);
+        if (d < 0 || static_cast<uint32_t>(d) >= base) return number_malformed;
+        if (value > (0xFFFFFFFFu - static_cast<uint32_t>(d)) / base) large = true;
+        value = value * base + static_cast<uint32_t>(d);
     }
     return large ? number_too_large : number_ok;
 }
@@ -88,26 +82,17 @@ void put(Message& m, const char* s) { put(m, s, length_of(s)); }
 // Bytes of the file as a message shows them: a control byte as \xHH, so
 // that none acts on the terminal the message goes to.
 void put_shown(Message& m, const char* s, uint32_t n) {
-    static const char hex[] = "0123456789ABCDEF";
     for (uint32_t i = 0; i < n; ++i) {
         uint8_t c = static_cast<uint8_t>(s[i]);
-        if (is_printable(c)) {
-            put(m, &s[i], 1);
-        } else {
-            const char escaped[4] = {'\\', 'x', hex[c >> 4], hex[c & 15]};
-            put(m, escaped, 4);
-        }
+        const char escaped[4] = {'\\', 'x', hex_digits[c >> 4], hex_digits[c & 15]};
+        if (is_printable(c)) put(m, &s[i], 1);
+        else put(m, escaped, 4);
     }
 }
 
 void put_number(Message& m, uint32_t value) {
     char digits[10];
-    uint8_t n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value);
-    while (n) put(m, &digits[--n], 1);
+    put(m, digits, decimal(value, 1, digits));
 }
 
 // ---------------------------------------------------------------- values
@@ -137,17 +122,12 @@ bool read_ranged(Refusal& r, Span value, uint32_t highest, uint32_t& out) {
     return true;
 }
 
-bool read_byte(Refusal& r, Span value, uint8_t& out) {
+// 0 up to the largest value of out's type.
+template <typename Unsigned>
+bool read_unsigned(Refusal& r, Span value, Unsigned& out) {
     uint32_t v;
-    if (!read_ranged(r, value, 0xFF, v)) return false;
-    out = static_cast<uint8_t>(v);
-    return true;
-}
-
-bool read_word(Refusal& r, Span value, uint16_t& out) {
-    uint32_t v;
-    if (!read_ranged(r, value, 0xFFFF, v)) return false;
-    out = static_cast<uint16_t>(v);
+    if (!read_ranged(r, value, static_cast<Unsigned>(~0u), v)) return false;
+    out = static_cast<Unsigned>(v);
     return true;
 }
 
@@ -222,7 +202,7 @@ bool read_clock_bytes(Refusal& r, Span value, Workstation& ws) {
     for (uint8_t i = 0; i < 7; ++i) {
         Span word = next_word(value);
         if (word.p == word.end) return refuse(r, "needs seven numbers 0-255");
-        if (!read_byte(r, word, ws.server_clock_bytes[i])) return false;
+        if (!read_unsigned(r, word, ws.server_clock_bytes[i])) return false;
     }
     skip_blanks(value);
     if (value.p != value.end) return refuse(r, "needs seven numbers 0-255");
@@ -262,11 +242,11 @@ bool read_value(Workstation& ws, NetsimKey key, Span value, Message& m) {
     case key_dos_version: return read_dos_version(r, value, ws);
     case key_pc_clock: return read_clock(r, value, true, ws.pc_clock);
     case key_shell: return read_choice(r, value, "loaded", "absent", ws.shell_loaded);
-    case key_connection_id: return read_byte(r, value, ws.connection_id);
-    case key_access_result: return read_byte(r, value, ws.access_result);
-    case key_object_id: return read_ranged(r, value, 0xFFFFFFFFu, ws.object_id);
-    case key_access_level: return read_byte(r, value, ws.access_level);
-    case key_server_info_result: return read_byte(r, value, ws.server_info_result);
+    case key_connection_id: return read_unsigned(r, value, ws.connection_id);
+    case key_access_result: return read_unsigned(r, value, ws.access_result);
+    case key_object_id: return read_unsigned(r, value, ws.object_id);
+    case key_access_level: return read_unsigned(r, value, ws.access_level);
+    case key_server_info_result: return read_unsigned(r, value, ws.server_info_result);
     case key_server_name: {
         uint32_t n = span_length(value);
         if (n >= netsim_name_size) return refuse(r, "is longer than 47 bytes");
@@ -277,15 +257,15 @@ bool read_value(Workstation& ws, NetsimKey key, Span value, Message& m) {
         ws.server_name[n] = 0;
         return true;
     }
-    case key_version: return read_byte(r, value, ws.version);
-    case key_subversion: return read_byte(r, value, ws.subversion);
-    case key_max_connections: return read_word(r, value, ws.max_connections);
-    case key_connections_in_use: return read_word(r, value, ws.connections_in_use);
+    case key_version: return read_unsigned(r, value, ws.version);
+    case key_subversion: return read_unsigned(r, value, ws.subversion);
+    case key_max_connections: return read_unsigned(r, value, ws.max_connections);
+    case key_connections_in_use: return read_unsigned(r, value, ws.connections_in_use);
     case key_console_operator: return read_choice(r, value, "yes", "no", ws.console_operator);
     case key_set_result:
         ws.set_result_auto = same(value.p, span_length(value), "auto");
         if (ws.set_result_auto) return true;
-        return read_byte(r, value, ws.set_result);
+        return read_unsigned(r, value, ws.set_result);
     case key_server_clock:
         ws.clock_kind = server_clock_frozen;
         return read_clock(r, value, false, ws.server_clock);
@@ -295,7 +275,7 @@ bool read_value(Workstation& ws, NetsimKey key, Span value, Message& m) {
     case key_server_clock_bytes:
         ws.clock_kind = server_clock_raw;
         return read_clock_bytes(r, value, ws);
-    case key_sets: return read_ranged(r, value, 0xFFFFFFFFu, ws.sets);
+    case key_sets: return read_unsigned(r, value, ws.sets);
     case key_last_set: return read_last_set(r, value, ws);
     case key_requests: return read_requests(r, value, ws);
     case netsim_key_count: break;
@@ -334,7 +314,7 @@ void set_defaults(Workstation& ws) {
     ws.requests_overflowed = false;
     ws.given = 0;
     ws.changed = 0;
-    for (uint8_t k = 0; k < netsim_key_count; ++k) ws.line_start[k] = ws.line_length[k] = 0;
+    for (uint32_t& start : ws.line_start) start = 0;
 }
 
 bool is_server_clock_key(uint8_t key) {
@@ -409,7 +389,6 @@ bool netsim_parse(const char* text, uint32_t length, Workstation& ws, NetsimErro
         if (is_server_clock_key(key)) clock_key = key;
         ws.given |= bit(static_cast<NetsimKey>(key));
         ws.line_start[key] = line.start;
-        ws.line_length[key] = line.length;
     }
     error.line = 0;
     return true;

@@ -5,6 +5,7 @@
 //   NETSIM /U     unhook and free the resident NETSIM
 #include "dos_codes.h"
 #include "far.h"
+#include "file_text.h"
 #include "resident.h"
 
 extern "C" char __image_end[];  // com.ld: end of code, data and bss
@@ -36,48 +37,27 @@ DosReply call_dos(uint8_t function, uint8_t al = 0, uint16_t bx = 0, uint16_t cx
 
 void write_bytes(const char* bytes, uint16_t count) { call_dos(dos_write, 0, standard_output, count, bytes); }
 
-void write_text(const char* text) {
-    uint16_t n = 0;
-    while (text[n]) ++n;
-    write_bytes(text, n);
-}
+void write_text(const char* text) { write_bytes(text, netsim::length_of(text)); }
 
 void write_number(uint16_t value) {
-    char digits[6];
-    uint8_t at = sizeof digits;
-    do digits[--at] = static_cast<char>('0' + value % 10);
-    while ((value /= 10) != 0);
-    write_bytes(digits + at, static_cast<uint16_t>(sizeof digits - at));
+    char digits[10];
+    write_bytes(digits, netsim::decimal(value, 1, digits));
 }
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 void write_line_end() { write_bytes(line_end, line_end_length); }
-
-void write_line(const char* text, uint16_t length, bool with_end) {
-    write_bytes(text, length);
-    if (with_end) write_line_end();
-}
 
 const char last_set_key[] = "last_set";
 const char last_set_note[] = "# last set: ";
 
-bool starts_with(const char* text, uint16_t length, const char* prefix) {
-    uint16_t i = 0;
-    for (; prefix[i]; ++i)
-        if (i >= length || text[i] != prefix[i]) return false;
-    return true;
+bool starts_with(const char* text, uint32_t length, const char* prefix) {
+    uint16_t n = netsim::length_of(prefix);
+    return length >= n && netsim::same(text, n, prefix);
 }
 
 // The key's line as netsim_format writes it, or as the file had it.
-bool is_last_set_line(const char* line, uint16_t length) {
+bool is_last_set_line(const char* line, uint32_t length) {
     uint16_t n = sizeof last_set_key - 1;
-    return length > n && starts_with(line, length, last_set_key) && (is_blank(line[n]) || line[n] == '=');
-}
-
-void put_two_digits(char* at, uint8_t value) {
-    at[0] = static_cast<char>('0' + value / 10);
-    at[1] = static_cast<char>('0' + value % 10);
+    return length > n && starts_with(line, length, last_set_key) && (netsim::is_blank(line[n]) || line[n] == '=');
 }
 
 // The date and time that the last set request carried, in words, as a
@@ -90,49 +70,44 @@ void write_last_set_note() {
     for (uint8_t i = 0; i < 6; ++i)
         if (b[i] > 99) return;
     char note[] = "# last set: dd Mmm yy hh:mm:ss";
-    put_two_digits(note + 12, b[2]);
+    netsim::decimal(b[2], 2, note + 12);
     const char* month = "JanFebMarAprMayJunJulAugSepOctNovDec" + 3 * (b[1] - 1);
     for (uint8_t i = 0; i < 3; ++i) note[15 + i] = month[i];
-    put_two_digits(note + 19, b[0]);
-    for (uint8_t i = 0; i < 3; ++i) put_two_digits(note + 22 + 3 * i, b[3 + i]);
-    write_line(note, sizeof note - 1, true);
+    netsim::decimal(b[0], 2, note + 19);
+    for (uint8_t i = 0; i < 3; ++i) netsim::decimal(b[3 + i], 2, note + 22 + 3 * i);
+    write_bytes(note, sizeof note - 1);
+    write_line_end();
 }
 
 // A file's name as the command line gave it, a control byte as \xHH: the
 // message stays one line, and no byte of it acts on the console.
 void write_name(const char* name) {
-    static const char hex[] = "0123456789ABCDEF";
     for (; *name; ++name) {
         uint8_t c = static_cast<uint8_t>(*name);
-        if (c >= 0x20 && c != 0x7F) {
-            write_bytes(name, 1);
-            continue;
-        }
-        const char escaped[4] = {'\\', 'x', hex[c >> 4], hex[c & 15]};
-        write_bytes(escaped, 4);
+        const char escaped[4] = {'\\', 'x', netsim::hex_digits[c >> 4], netsim::hex_digits[c & 15]};
+        if (c >= 0x20 && c != 0x7F) write_bytes(name, 1);  // CP437 shows 80h-FFh as letters and signs
+        else write_bytes(escaped, 4);
     }
 }
 
-// Writes text with every line ended by CR LF, whether it came with LF or CR
-// LF, and the last set's note after its line, in place of any note that
-// came with the text (the state was loaded from an earlier /D).
+// Writes text with every line ended by CR LF, whichever of LF, CR LF or CR
+// alone it came with, and the last set's note after its line, in place of
+// any note that came with the text (the state was loaded from an earlier /D).
 void write_lines(const char* text, uint16_t length) {
-    uint16_t start = 0;
-    for (uint16_t i = 0; i < length; ++i) {
-        if (text[i] != '\n') continue;
-        const char* line = text + start;
-        uint16_t line_length = static_cast<uint16_t>(i - start - (i > start && text[i - 1] == '\r'));
-        start = static_cast<uint16_t>(i + 1);
-        if (starts_with(line, line_length, last_set_note)) continue;
-        write_line(line, line_length, true);
-        if (is_last_set_line(line, line_length)) write_last_set_note();
+    for (uint32_t start = 0; start < length;) {
+        netsim::Line line = netsim::line_at(text, length, start);
+        start = line.next;
+        const char* at = text + line.start;
+        if (line.next == line.start + line.length) {  // the last, without a line end: as it came
+            write_bytes(at, static_cast<uint16_t>(line.length));
+            break;
+        }
+        if (starts_with(at, line.length, last_set_note)) continue;
+        write_bytes(at, static_cast<uint16_t>(line.length));
+        write_line_end();
+        if (is_last_set_line(at, line.length)) write_last_set_note();
     }
-    if (start < length) write_line(text + start, static_cast<uint16_t>(length - start), false);
 }
-
-struct FarPointer {
-    uint16_t offset, segment;
-};
 
 FarPointer get_vector(uint8_t number) {
     DosReply out = call_dos(dos_get_vector, number);
@@ -205,7 +180,7 @@ void report_file_error(const char* name, uint16_t line, const char* what, uint16
         write_number(dos_code);
         write_text(")");
     }
-    write_bytes(line_end, line_end_length);
+    write_line_end();
 }
 
 // Reads the whole file into buffer, up to capacity bytes; length reaches
@@ -241,12 +216,9 @@ uint16_t psp_word(uint8_t offset) {
     return static_cast<uint16_t>(far_peek(psp, offset) | far_peek(psp, static_cast<uint16_t>(offset + 1)) << 8);
 }
 
-// Every handle of the PSP's table, the five inherited ones (and the shell's
-// redirection among them) included. DOS closes them when a program ends,
-// but not for one that stays resident, nor when its block is freed at the
-// unload: each load would keep its files open for good, what it wrote
-// unflushed, and their entries in DOS's file table taken, until none is
-// left.
+// Every handle of the PSP's table, the five inherited (and a redirection)
+// too: DOS closes none for a program that stays resident, nor at the unload,
+// so each load would keep its files open, unflushed, for good.
 void close_handles() {
     uint16_t count = psp_word(psp_handle_count);
     for (uint16_t handle = 0; handle < count; ++handle)
@@ -294,22 +266,19 @@ int load(const char* name) {
                  sizeof workstation);
         write_text("NETSIM: workstation replaced from ");
         write_name(name);
-        write_bytes(line_end, line_end_length);
+        write_line_end();
         return exit_done;
     }
 
     ResidentRecord& r = netsim_resident;
-    FarPointer old21 = get_vector(dos_interrupt), old2f = get_vector(multiplex_interrupt);
-    r.old_int21_offset = old21.offset;
-    r.old_int21_segment = old21.segment;
-    r.old_int2f_offset = old2f.offset;
-    r.old_int2f_segment = old2f.segment;
+    r.old_int21 = get_vector(dos_interrupt);
+    r.old_int2f = get_vector(multiplex_interrupt);
     r.state_offset = offset_of(&workstation);
     r.int21_entry = offset_of(reinterpret_cast<const void*>(netsim_int21));
     r.int2f_entry = offset_of(reinterpret_cast<const void*>(netsim_int2f));
     write_text("NETSIM: workstation loaded from ");
     write_name(name);
-    write_bytes(line_end, line_end_length);
+    write_line_end();
 
     // The last message is out: nothing that stays needs a handle or the
     // environment.
@@ -351,8 +320,8 @@ int unload() {
         write_text("NETSIM: another program has hooked INT 21h or INT 2Fh since, cannot unload\r\n");
         return exit_failed;
     }
-    set_vector(dos_interrupt, {r.old_int21_offset, r.old_int21_segment});
-    set_vector(multiplex_interrupt, {r.old_int2f_offset, r.old_int2f_segment});
+    set_vector(dos_interrupt, r.old_int21);
+    set_vector(multiplex_interrupt, r.old_int2f);
     if (!free_block(found.segment)) {
         write_text("NETSIM: unhooked, but its memory could not be freed\r\n");
         return exit_failed;
@@ -376,11 +345,11 @@ uint16_t first_word(const char* tail, uint16_t length, char* word, uint16_t& wor
     uint16_t words = 0;
     uint16_t i = 0;
     for (;;) {
-        while (i < length && is_blank(tail[i])) ++i;
+        while (i < length && netsim::is_blank(tail[i])) ++i;
         if (i >= length) break;
         ++words;
         bool quoted = false;
-        for (; i < length && (quoted || !is_blank(tail[i])); ++i) {
+        for (; i < length && (quoted || !netsim::is_blank(tail[i])); ++i) {
             if (tail[i] == '"') quoted = !quoted;
             else if (words == 1) word[word_length++] = tail[i];  // the tail holds at most 127 bytes
         }

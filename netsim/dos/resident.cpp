@@ -5,8 +5,8 @@
 #include "dos_codes.h"
 #include "far.h"
 
-static_assert(offsetof(ResidentRecord, old_int21_offset) == 0 &&
-                  offsetof(ResidentRecord, old_int2f_offset) == 4,
+static_assert(offsetof(ResidentRecord, old_int21) == 0 && offsetof(ResidentRecord, old_int2f) == 4 &&
+                  offsetof(FarPointer, segment) == 2,
               "hook.S jumps through the record's first two words and the next two");
 static_assert(sizeof(DosRequest) == 16 && offsetof(DosRequest, es) == 14, "DosRequest as hook.S fills it");
 static_assert(offsetof(DosReply, carry) == 12 && offsetof(DosReply, es) == 14, "DosReply as hook.S reads it");
@@ -15,7 +15,7 @@ Workstation workstation;
 
 extern "C" {
 
-ResidentRecord netsim_resident = {0, 0, 0, 0, {'N', 'E', 'T', 'S', 'I', 'M', '1', 0}, sizeof(Workstation),
+ResidentRecord netsim_resident = {{0, 0}, {0, 0}, {'N', 'E', 'T', 'S', 'I', 'M', '1', 0}, sizeof(Workstation),
                                   0, 0, 0};
 
 DosRequest hook_request;  // the caller's registers, stored by hook.S
@@ -42,7 +42,7 @@ void dos_clock(PcClock& now) {
     now.hundredths = low_byte(r.dx);
 }
 
-const NetsimHost host = {far_peek, far_poke, dos_clock};
+const NetsimHost host = {far_peek, far_poke, dos_clock, false};
 
 char rewritten[netsim_text_size];
 

@@ -7,9 +7,12 @@
 
 // What a later NETSIM reads of the resident one. The hook jumps on through
 // the old vectors, so they stay at the record's start (hook.S).
+struct FarPointer {
+    uint16_t offset, segment;
+};
+
 struct ResidentRecord {
-    uint16_t old_int21_offset, old_int21_segment;
-    uint16_t old_int2f_offset, old_int2f_segment;
+    FarPointer old_int21, old_int2f;
     char signature[8];      // "NETSIM1": the record is one of this layout
     uint16_t state_size;    // sizeof(Workstation): both sides share its layout
     uint16_t state_offset;  // where the Workstation lies

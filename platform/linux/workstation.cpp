@@ -49,7 +49,7 @@ void poke(uint16_t segment, uint16_t offset, uint8_t value) {
     if (uint8_t* p = host_buffer(segment, offset, 1)) *p = value;
 }
 
-const NetsimHost host = {peek, poke, host_clock};
+const NetsimHost host = {peek, poke, host_clock, true};
 
 // A shell request changes the file: the lock is held from the fresh read to
 // the rewrite, so that runs at the same time take turns and every request
@@ -61,26 +61,6 @@ bool shell_transaction(const DosRequest& in, DosReply& out) {
     if (changed) write_workstation_file(file, ws);
     let_go_workstation_file(file);
     return answered;
-}
-
-// What the file leaves to the PC itself: its clock, and DOS 5.00.
-void answer_as_the_pc(const DosRequest& in, DosReply& out) {
-    PcClock now;
-    host_clock(now);
-    switch (in.ah) {
-    case dos_get_date:
-        out.cx = now.year;
-        out.dx = make_word(now.month, now.day);
-        out.ax = make_word(high_byte(out.ax), now.weekday);
-        break;
-    case dos_get_time:
-        out.cx = make_word(now.hour, now.minute);
-        out.dx = make_word(now.second, now.hundredths);
-        break;
-    case dos_get_version:
-        out.ax = make_word(0, 5);
-        break;
-    }
 }
 
 }  // namespace
@@ -115,6 +95,6 @@ bool workstation_int21(const DosRequest& in, DosReply& out) {
         return true;
     }
     bool changed = false;
-    if (!netsim_answer(ws, host, in, out, changed)) answer_as_the_pc(in, out);
+    netsim_answer(ws, host, in, out, changed);  // the host's clock and DOS 5.00 where the file sets none
     return true;
 }

@@ -1,17 +1,10 @@
 // The workstation file on Linux: its lock, its bytes and its rewrite.
 //
-// The lock is an flock on the file itself, through a descriptor of the file
-// that the name leads to; a symlink leads to the same lock. A rewrite
-// renames a new file over the old one, and a lock on the old file guards
-// nothing from then on: a run that waited on it finds, once it has it, that
-// the name leads to another file, and starts again with that one. So the
-// file that the name leads to is changed by one run at a time, and each run
-// reads what the one before it wrote. A file of several names (hard links)
-// is refused: the rename would give one name the new file and leave the
-// others the old.
+// The lock is an flock on the file that the name leads to. A rewrite renames
+// a new file over it, so a run that waited on the old one's lock starts again
+// with the new one: each run reads what the one before it wrote.
 #include "workstation_file.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -24,6 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "file_text.h"
 #include "personality.h"
 #include "signals_held.h"
 
@@ -33,7 +27,6 @@ namespace {
 // raw or in UTF-8) or a byte of no UTF-8 character as \xHH, so that the
 // name can neither act on the terminal nor break the message's one line.
 std::string shown(const std::string& name) {
-    static const char hex[] = "0123456789ABCDEF";
     std::string out;
     const auto* p = reinterpret_cast<const unsigned char*>(name.data());
     const size_t n = name.size();
@@ -49,8 +42,8 @@ std::string shown(const std::string& name) {
             i += length;
         } else {
             out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
+            out += netsim::hex_digits[c >> 4];
+            out += netsim::hex_digits[c & 15];
             ++i;
         }
     }
@@ -79,7 +72,8 @@ constexpr off_t largest_file = netsim_text_size;
     fail(name, "the workstation file is larger than 1 MiB (" + std::to_string(largest_file) + " bytes)");
 }
 
-// Only a regular file of one name can be read whole and replaced by a rename.
+// Only a regular file of one name can be read whole and replaced by a rename:
+// the rename would give one name of several the new file, the others the old.
 void check_kind(const std::string& name, const struct stat& st) {
     const char* kind = S_ISDIR(st.st_mode) ? "a folder" : S_ISFIFO(st.st_mode) ? "a FIFO"
                      : S_ISSOCK(st.st_mode) ? "a socket" : S_ISREG(st.st_mode) ? nullptr : "a device";
@@ -90,6 +84,9 @@ void check_kind(const std::string& name, const struct stat& st) {
                        " names (hard links); a rewrite could serve only one of them");
 }
 
+// The file as read, and a byte more: one grown past the largest since its
+// size was looked at is refused all the same.
+char bytes[largest_file + 1];
 // The text written back: the file as read and what the requests add.
 std::vector<char> formatted;
 
@@ -146,28 +143,22 @@ private:
     itimerval timer_before_;
 };
 
-// Waits for the lock on fd (the file's, or the folder's below) as long as
-// the file moves on; false when fd is the file and the name has come to lead
-// to another file (a rewrite renamed over it, or it went), whose lock is then
-// the one to wait for. At the folder's lock, a file gone ends the wait: the
-// open that follows tells it.
-bool take_lock(const HeldWorkstationFile& file, int fd, FileUse use) {
+// Waits for the lock on the file as long as the file moves on; false when
+// the name has come to lead to another file (a rewrite renamed over it, or
+// it went), whose lock is then the one to wait for.
+bool take_lock(const HeldWorkstationFile& file, FileUse use, const struct stat& locked) {
     const int how = use == FileUse::change ? LOCK_EX : LOCK_SH;
-    if (flock(fd, how | LOCK_NB) == 0) return true;
+    if (flock(file.fd, how | LOCK_NB) == 0) return true;
     if (errno != EWOULDBLOCK && errno != EINTR) fail_errno(file.name, "cannot lock the workstation file");
-    struct stat locked, seen;
-    if (fstat(fd, &locked) != 0) fail_errno(file.name, "cannot read the workstation file");
-    const bool is_file = !S_ISDIR(locked.st_mode);
-    if (::stat(file.target.c_str(), &seen) != 0) return !is_file;
+    struct stat seen = locked;
     timespec unchanged_since;
     clock_gettime(CLOCK_MONOTONIC, &unchanged_since);
     LockTicks ticks;
     for (;;) {
-        if (flock(fd, how) == 0) return true;
+        if (flock(file.fd, how) == 0) return true;
         if (errno != EINTR) fail_errno(file.name, "cannot lock the workstation file");
         struct stat named;
-        if (::stat(file.target.c_str(), &named) != 0) return !is_file;
-        if (is_file && !same_file(named, locked)) return false;
+        if (::stat(file.target.c_str(), &named) != 0 || !same_file(named, locked)) return false;
         if (!same_content(named, seen)) {
             seen = named;
             clock_gettime(CLOCK_MONOTONIC, &unchanged_since);
@@ -176,18 +167,6 @@ bool take_lock(const HeldWorkstationFile& file, int fd, FileUse use) {
                                 std::to_string(lock_wait_seconds) + " seconds");
         }
     }
-}
-
-// Runs wait their turn first at a lock on the file's folder, which stays
-// while the file is replaced at every request: a crowd of them then queues
-// once, where at the file's own lock every waiter would queue again after
-// each rewrite. A folder that the run may not read has none; the file's own
-// lock still decides.
-int queue_at_folder(const HeldWorkstationFile& file, FileUse use) {
-    const size_t slash = file.target.rfind('/');
-    int folder = ::open(file.target.substr(0, slash ? slash : 1).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) take_lock(file, folder, use);
-    return folder;
 }
 
 // The file that name leads to, every symlink followed: the one that the
@@ -200,38 +179,17 @@ std::string target_of(const std::string& name) {
     return target;
 }
 
-// The file is read in room for its size and one byte more, grown should it
-// have grown meanwhile, and never past one byte beyond the largest file: a
-// file grown past it since its size was looked at is refused all the same.
-void read_text(HeldWorkstationFile& file) {
-    struct stat st;
-    if (fstat(file.fd, &st) != 0) fail_errno(file.name, "cannot read the workstation file");
-    check_kind(file.name, st);
-    const size_t most = static_cast<size_t>(largest_file) + 1;
-    file.text.resize(static_cast<size_t>(st.st_size) + 1);
+void read_text(const HeldWorkstationFile& file, Workstation& ws) {
     size_t length = 0;
-    for (;;) {
-        if (length == file.text.size()) {
-            if (length == most) break;
-            file.text.resize(std::min(most, 2 * length));
-        }
-        ssize_t n = ::read(file.fd, &file.text[length], file.text.size() - length);
-        if (n > 0) {
-            length += static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) fail_errno(file.name, "cannot read the workstation file");
-        break;
+    while (length < sizeof bytes) {
+        ssize_t n = ::read(file.fd, bytes + length, sizeof bytes - length);
+        if (n == 0) break;
+        if (n > 0) length += static_cast<size_t>(n);
+        else if (errno != EINTR) fail_errno(file.name, "cannot read the workstation file");
     }
     if (length > static_cast<size_t>(largest_file)) fail_too_large(file.name);
-    file.text.resize(length);
-}
-
-void parse_text(const HeldWorkstationFile& file, Workstation& ws) {
     NetsimError error;
-    if (!netsim_parse(file.text.data(), static_cast<uint32_t>(file.text.size()), ws, error))
-        fail(file.name, error.what, error.line);
+    if (!netsim_parse(bytes, static_cast<uint32_t>(length), ws, error)) fail(file.name, error.what, error.line);
 }
 
 // Room for what a rewrite adds: each listed request's name and blank, the
@@ -250,8 +208,8 @@ uint32_t format_text(const HeldWorkstationFile& file, const Workstation& ws) {
 // Signals sent from outside (SIGINT, SIGTERM, SIGHUP, a stop, ...) wait while
 // the file is being replaced and act right after it, as they would have: a
 // run ended in the middle would leave its copy beside the file. Signals that
-// the run ignores stay ignored, and
-// those of a fault in the run itself are not held.
+// the run ignores stay ignored, and those of a fault in the run itself are
+// not held.
 sigset_t from_outside() {
     sigset_t outside;
     sigfillset(&outside);
@@ -260,17 +218,14 @@ sigset_t from_outside() {
 }
 
 // false with errno set; a write that takes nothing is a full disk.
-bool write_all(int fd, const char* bytes, size_t count) {
-    size_t done = 0;
-    while (done < count) {
-        ssize_t n = ::write(fd, bytes + done, count - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-            continue;
-        }
+bool write_all(int fd, const char* from, size_t count) {
+    while (count > 0) {
+        ssize_t n = ::write(fd, from, count);
         if (n < 0 && errno == EINTR) continue;
         if (n == 0) errno = ENOSPC;
-        return false;
+        if (n <= 0) return false;
+        from += n;
+        count -= static_cast<size_t>(n);
     }
     return true;
 }
@@ -333,30 +288,26 @@ void replace(const HeldWorkstationFile& file, uint32_t length, const struct stat
 HeldWorkstationFile hold_workstation_file(const std::string& name, FileUse use, Workstation& ws) {
     HeldWorkstationFile file;
     file.name = name;
-    file.target = target_of(name);
-    file.folder = queue_at_folder(file, use);
     for (;;) {
         file.target = target_of(name);
         // Not blocking: a FIFO would wait here for a writer. What it is
         // is looked at at once, before any wait for the lock.
         file.fd = ::open(file.target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (file.fd < 0) fail_errno(name, "cannot open the workstation file");
-        struct stat opened;
+        struct stat opened, named;
         if (fstat(file.fd, &opened) != 0) fail_errno(name, "cannot read the workstation file");
         check_kind(name, opened);
-        if (take_lock(file, file.fd, use)) {
-            // Locked: the file still the one that the name leads to, or one
-            // renamed over it while this run waited.
-            struct stat locked, named;
-            if (fstat(file.fd, &locked) != 0) fail_errno(name, "cannot read the workstation file");
-            if (target_of(name) == file.target && ::stat(file.target.c_str(), &named) == 0 &&
-                same_file(locked, named))
-                break;
-        }
+        // Locked: the file still the one that the name leads to, or one
+        // renamed over it while this run waited.
+        if (take_lock(file, use, opened) && target_of(name) == file.target &&
+            ::stat(file.target.c_str(), &named) == 0 && same_file(opened, named))
+            break;
         ::close(file.fd);
     }
-    read_text(file);
-    parse_text(file, ws);
+    struct stat locked;  // what it is now that no other run changes it
+    if (fstat(file.fd, &locked) != 0) fail_errno(name, "cannot read the workstation file");
+    check_kind(name, locked);
+    read_text(file, ws);
     return file;
 }
 
@@ -369,6 +320,5 @@ void write_workstation_file(HeldWorkstationFile& file, const Workstation& ws) {
 
 void let_go_workstation_file(HeldWorkstationFile& file) {
     if (file.fd >= 0) ::close(file.fd);  // and with it the lock
-    if (file.folder >= 0) ::close(file.folder);  // the next run's turn
-    file.fd = file.folder = -1;
+    file.fd = -1;
 }

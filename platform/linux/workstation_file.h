@@ -1,7 +1,7 @@
 // The workstation file on Linux: read whole and written back whole, under a
-// lock on the file itself, which runs through a symlink share. Every failure ends the run: what it printed goes out, one
-// line on standard error names the file and the reason, and the exit code is
-// workstation_error_exit.
+// lock on the file itself, which runs through a symlink share. Every failure
+// ends the run: what it printed goes out, one line on standard error names
+// the file and the reason, and the exit code is workstation_error_exit.
 #pragma once
 
 #include <string>
@@ -19,8 +19,6 @@ struct HeldWorkstationFile {
     std::string name;
     std::string target;
     int fd = -1;
-    int folder = -1;  // the file's folder, where runs queue for their turn
-    std::string text;  // as read
 };
 
 enum class FileUse { read, change };

@@ -72,7 +72,7 @@ void no_host_clock(PcClock& now) {
     now = PcClock{1995, 3, 14, 2, 9, 5, 9, 0};
 }
 
-const NetsimHost host = {peek, poke, no_host_clock};
+const NetsimHost host = {peek, poke, no_host_clock, false};
 
 // Every byte of an E3h reply buffer that the shell's answer left alone.
 void mark_unwritten_reply(const DosRequest& in, uint16_t length) {

@@ -26,7 +26,7 @@ void poke(uint16_t segment, uint16_t offset, uint8_t value) {
     if (uint8_t* p = fake::memory(segment, offset, 1)) *p = value;
 }
 void setup_clock(PcClock& clock) { clock = workstation.pc_clock; }
-const NetsimHost host = {peek, poke, setup_clock};
+const NetsimHost host = {peek, poke, setup_clock, false};
 
 void describe_workstation(const Setup& setup) {
     char text[96];

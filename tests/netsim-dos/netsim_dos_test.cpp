@@ -108,6 +108,7 @@ TEST_F(NetsimDos, LoadsAnswersReplacesAndUnloads) {
     step("NETSIM /D > D2.TXT");
     step("NETSIM ws3.ini > L3.TXT", "L3.RC");
     step("NSPROBE > P3.TXT");
+    step("NETSIM /D > D3CR.TXT");
     step("NETSIM /u > U1.TXT", "U1.RC");
     step("NSPROBE mem > HOST2.TXT");
     step("NETSIM /D > D3.TXT", "D3.RC");
@@ -180,6 +181,10 @@ TEST_F(NetsimDos, LoadsAnswersReplacesAndUnloads) {
     int server_seconds = server[3] * 3600 + server[4] * 60 + server[5];
     EXPECT_LE(server_seconds - pc_seconds, 2) << p3;
     EXPECT_GE(server_seconds - pc_seconds, 0) << p3;
+    // /D ends the lines that CR alone ended with CR LF, the appended key's too.
+    std::string d3 = got("D3CR.TXT");
+    EXPECT_EQ(d3.rfind("shell = loaded\r\nconnection_id = 5\r\nrequests = ", 0), 0u) << d3;
+    EXPECT_TRUE(only_crlf_line_ends(d3) && support::crlf_to_lf(d3).find('\r') == std::string::npos) << d3;
 
     // Unloaded: DOS answers again, the memory is back as before the load,
     // and no second copy is left to answer /D.

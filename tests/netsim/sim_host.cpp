@@ -13,7 +13,7 @@ void pc_clock(PcClock& now) {
     ++the_machine.clock_reads;
     now = the_machine.clock;
 }
-const NetsimHost the_host{peek, poke, pc_clock};
+const NetsimHost the_host{peek, poke, pc_clock, false};
 }  // namespace
 
 std::vector<uint8_t>& Machine::segment(uint16_t seg) {
