@@ -25,11 +25,13 @@ const char* const cp437_utf8[256] = {
     "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\u00a0",
 };
 
+bool locale_is_utf8() {
+    std::setlocale(LC_CTYPE, "");
+    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
 const char* glyph(uint8_t byte) {
-    static const bool utf8 = [] {
-        std::setlocale(LC_CTYPE, "");
-        return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    }();
+    static const bool utf8 = locale_is_utf8();  // asked once: a glyph is drawn per byte
     const char* g = cp437_utf8[byte];
     return utf8 || static_cast<uint8_t>(g[0]) < 0x80 ? g : "?";
 }

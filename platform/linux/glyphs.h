@@ -10,6 +10,9 @@
 
 extern const char* const cp437_utf8[256];  // the glyphs as UTF-8
 
+// Whether the locale's character set (LC_CTYPE) is UTF-8, asked afresh.
+bool locale_is_utf8();
+
 // The glyph of a screen cell in the terminal's character set.
 const char* glyph(uint8_t byte);
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "file_text.h"
+#include "glyphs.h"
 #include "personality.h"
 #include "signals_held.h"
 
@@ -26,13 +27,16 @@ namespace {
 // A name as a message shows it: a control byte (C0, DEL, and C1 whether
 // raw or in UTF-8) or a byte of no UTF-8 character as \xHH, so that the
 // name can neither act on the terminal nor break the message's one line.
+// Outside a UTF-8 locale every byte from 80h is escaped: an 8-bit terminal
+// takes the 9Bh inside a UTF-8 character for a control.
 std::string shown(const std::string& name) {
     std::string out;
     const auto* p = reinterpret_cast<const unsigned char*>(name.data());
     const size_t n = name.size();
+    const bool utf8 = locale_is_utf8();
     for (size_t i = 0; i < n;) {
         unsigned char c = p[i];
-        size_t length = c < 0x80 ? 1 : c >= 0xC2 && c < 0xE0 ? 2 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xF0 && c < 0xF5 ? 4 : 0;
+        size_t length = c < 0x80 ? 1 : !utf8 ? 0 : c >= 0xC2 && c < 0xE0 ? 2 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xF0 && c < 0xF5 ? 4 : 0;
         bool whole = length > 0 && i + length <= n;
         for (size_t k = 1; whole && k < length; ++k) whole = (p[i + k] & 0xC0) == 0x80;
         if (whole && length == 2 && c == 0xC2 && p[i + 1] < 0xA0) whole = false;  // U+0080-U+009F

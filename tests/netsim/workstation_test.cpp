@@ -361,12 +361,25 @@ TEST_F(LinuxWorkstation, OnlyARegularFileOfOneNameUpToOneMebibyteIsRead) {
 
 // A name holding control bytes is shown with them escaped, on one line, so
 // that the message cannot act on the terminal it goes to.
+// A UTF-8 character stays whole where the locale is UTF-8; elsewhere, as on
+// an 8-bit terminal, its bytes are escaped too (U+011B ends in 9Bh, CSI).
 TEST_F(LinuxWorkstation, NameInAMessageShowsItsControlBytesEscaped) {
-    const std::string name = dir + "/ws\x1B]2;PWNED\x07\nx\x9B\xC2\x9B.txt\xC3\xA9";
+    const std::string name = dir + "/ws\x1B]2;PWNED\x07\nx\x9B\xC2\x9B.txt\xC3\xA9\xC4\x9B";
+    const struct {
+        const char* locale;
+        std::string shown;
+    } cases[] = {
+        {"C.UTF-8", dir + "/ws\\x1B]2;PWNED\\x07\\x0Ax\\x9B\\xC2\\x9B.txt\xC3\xA9\xC4\x9B"},
+        {"C", dir + "/ws\\x1B]2;PWNED\\x07\\x0Ax\\x9B\\xC2\\x9B.txt\\xC3\\xA9\\xC4\\x9B"},
+    };
     setenv("NETSIM", name.c_str(), 1);
-    EXPECT_EXIT(workstation_start(), ::testing::ExitedWithCode(workstation_error_exit),
-                ::testing::Eq(dir + "/ws\\x1B]2;PWNED\\x07\\x0Ax\\x9B\\xC2\\x9B.txt\xC3\xA9"
-                                    ": cannot open the workstation file: No such file or directory\n"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        setenv("LC_ALL", c.locale, 1);
+        EXPECT_EXIT(workstation_start(), ::testing::ExitedWithCode(workstation_error_exit),
+                    ::testing::Eq(c.shown + ": cannot open the workstation file: No such file or directory\n"));
+    }
+    unsetenv("LC_ALL");
 }
 
 TEST_F(LinuxWorkstation, FileSpoiledDuringTheRunEndsItAtTheNextShellRequest) {
