@@ -21,6 +21,7 @@
 #include "glyphs.h"
 #include "personality.h"
 #include "signals_held.h"
+#include "terminal.h"
 
 namespace {
 
@@ -61,7 +62,8 @@ std::string shown(const std::string& name) {
     std::string message = shown(name) + ": ";
     if (line) message += "line " + std::to_string(line) + ": ";
     message += what + "\n";
-    if (::write(STDERR_FILENO, message.data(), message.size()) < 0) {}
+    int error;
+    write_out(STDERR_FILENO, message.data(), message.size(), error);  // nothing is left to tell a failure to
     std::exit(finish_standard_output(workstation_error_exit));
 }
 
