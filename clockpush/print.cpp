@@ -1,6 +1,6 @@
 #include "print.h"
 
-#include "dos.h"
+#include "dos_services.h"
 #include "records.h"
 #include "requests.h"
 

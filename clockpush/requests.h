@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "dos.h"
+#include "dos_services.h"
 
 using ShellRequest = DosRequest;
 using ShellReply = DosReply;

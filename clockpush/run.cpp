@@ -1,7 +1,7 @@
 #include "run.h"
 
 #include "clocks.h"
-#include "dos.h"
+#include "dos_services.h"
 #include "options.h"
 #include "print.h"
 #include "records.h"

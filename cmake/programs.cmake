@@ -1,9 +1,7 @@
 # Every program is built three ways from one set of sources: for Linux, for
 # the scripted fake that unit tests link, and as a DOS .COM file.
 
-# Flags that keep program code freestanding. The hosted builds use them too,
-# so that nothing of the hosted libraries creeps into program code.
-set(FREESTANDING_FLAGS -ffreestanding -fno-exceptions -fno-rtti -Wall -Wextra)
+include(${CMAKE_CURRENT_LIST_DIR}/platforms.cmake)
 
 # The Linux programs and their platform are hardened as Debian builds its
 # packages: fortified calls into the C library, a stack protector, and a
@@ -17,12 +15,11 @@ if(NOT SANITIZE)
   set(HARDENING_LINK_FLAGS LINKER:-z,relro LINKER:-z,now)
 endif()
 
-set(DOS_CXX_FLAGS
-  -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -nostdlib
-  -fno-pic -fno-pie -fno-stack-protector -fno-asynchronous-unwind-tables
+set(DOS_CXX_FLAGS ${FREESTANDING_FLAGS}
+  -m16 -march=i386 -Os -nostdlib -fno-pic -fno-pie -fno-stack-protector -fno-asynchronous-unwind-tables
   -fno-unwind-tables -mgeneral-regs-only -fno-threadsafe-statics
   -fno-use-cxa-atexit -ffunction-sections -fdata-sections
-  -fno-tree-loop-distribute-patterns -Wall -Wextra)
+  -fno-tree-loop-distribute-patterns)
 set(DOS_LINKER_SCRIPT ${PROJECT_SOURCE_DIR}/platform/dos/com.ld)
 
 # add_program(NAME COM_NAME [STACK BYTES] SOURCES ...)
@@ -32,16 +29,16 @@ function(add_program name com_name)
   cmake_parse_arguments(P "" "STACK" "SOURCES;DOS_SOURCES;LINUX_LIBS" ${ARGN})
   set(here ${CMAKE_CURRENT_SOURCE_DIR})
 
-  add_library(${name}_fake OBJECT ${P_SOURCES})
+  add_library(${name}_fake OBJECT ${P_SOURCES} ${SEAM_SOURCES})
   target_compile_options(${name}_fake PRIVATE ${FREESTANDING_FLAGS})
-  target_include_directories(${name}_fake PUBLIC ${here}
-    ${PROJECT_SOURCE_DIR}/platform ${PROJECT_SOURCE_DIR}/platform/fake)
+  target_include_directories(${name}_fake PUBLIC ${here})
+  build_for_platform(${name}_fake PUBLIC fake)
 
-  add_executable(${name} ${P_SOURCES})
+  add_executable(${name} ${P_SOURCES} ${SEAM_SOURCES})
   target_compile_options(${name} PRIVATE ${FREESTANDING_FLAGS} ${HARDENING_FLAGS})
   target_link_options(${name} PRIVATE ${HARDENING_LINK_FLAGS})
-  target_include_directories(${name} PRIVATE ${here}
-    ${PROJECT_SOURCE_DIR}/platform ${PROJECT_SOURCE_DIR}/platform/linux)
+  target_include_directories(${name} PRIVATE ${here})
+  build_for_platform(${name} PRIVATE linux)
   target_link_libraries(${name} PRIVATE platform_linux_entry ${P_LINUX_LIBS})
   # The .comment section holds only the compilers' names and versions, of
   # no use in a program; Debian's packages leave it out.
@@ -67,11 +64,11 @@ function(add_com com_name)
     set(C_STACK 2048)
   endif()
   set(objs ${com_name}_dos_objs)
-  add_library(${objs} OBJECT ${C_SOURCES})
+  add_library(${objs} OBJECT ${C_SOURCES} ${SEAM_SOURCES})
   target_compile_options(${objs} PRIVATE ${DOS_CXX_FLAGS})
   set_target_properties(${objs} PROPERTIES DOS_TARGET ON)
-  target_include_directories(${objs} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
-    ${PROJECT_SOURCE_DIR}/platform ${PROJECT_SOURCE_DIR}/platform/dos)
+  target_include_directories(${objs} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  build_for_platform(${objs} PRIVATE dos)
   set(out ${CMAKE_BINARY_DIR}/dos/${com_name}.COM)
   add_custom_command(OUTPUT ${out} ${out}.elf
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/dos

@@ -1,6 +1,6 @@
 #include "clocktext.h"
 
-#include "request.h"
+#include "dos_request.h"
 
 namespace {
 

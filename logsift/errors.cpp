@@ -1,6 +1,6 @@
 #include "errors.h"
 
-#include "dos.h"
+#include "dos_services.h"
 #include "dos_codes.h"
 
 namespace {

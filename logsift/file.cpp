@@ -1,7 +1,7 @@
 #include "file.h"
 
 #include "errors.h"
-#include "request.h"
+#include "dos_request.h"
 
 namespace {
 

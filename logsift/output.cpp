@@ -1,8 +1,8 @@
 #include "output.h"
 
-#include "dos.h"
+#include "dos_services.h"
 #include "errors.h"
-#include "request.h"
+#include "dos_request.h"
 #include "sizes.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "file.h"
 #include "output.h"
-#include "request.h"
+#include "dos_request.h"
 #include "text.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "scan.h"
 
 #include "clocktext.h"
-#include "dos.h"
+#include "dos_services.h"
 #include "errors.h"
 #include "input.h"
 #include "output.h"

@@ -4,7 +4,7 @@
 // share this one implementation (parse.cpp, answer.cpp, format.cpp).
 #pragma once
 
-#include "dos.h"
+#include "dos_services.h"
 #include "platform_limits.h"  // netsim_text_size: the largest file the platform's workstation holds
 
 struct PcClock {

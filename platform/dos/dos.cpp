@@ -1,6 +1,6 @@
 // The real DOS side of the seam: INT 21h and INT 10h themselves (start.S),
 // the run's own interrupt handlers, and the BIOS text screen.
-#include "dos.h"
+#include "dos_services.h"
 #include "dos_codes.h"
 
 // Register images as start.S reads and writes them.

@@ -168,7 +168,7 @@ far_poke:
 # the request, so that DOS returns an error (83, dos_fail_on_critical_error)
 # to it instead of asking "Abort, Retry, Fail". AH bit 7 marks a character
 # device; DI's low byte is the error code (a CriticalError). What it notes is
-# take_critical_error's answer (dos.h).
+# take_critical_error's answer (dos_services.h).
     .globl  critical_handler
 critical_handler:
     pushw   %bx

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dos.h"
+#include "dos_services.h"
 
 namespace fake {
 

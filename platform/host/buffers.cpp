@@ -1,6 +1,6 @@
 #include "buffers.h"
 
-#include "dos.h"
+#include "dos_services.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // it knows and returns false for the others.
 #pragma once
 
-#include "dos.h"
+#include "dos_services.h"
 #include "standard_output.h"
 
 bool files_int21(const DosRequest& in, DosReply& out);

@@ -3,7 +3,7 @@
 // loaded, the NetWare shell and the file server behind it.
 #pragma once
 
-#include "dos.h"
+#include "dos_services.h"
 
 // Reads the file named by NETSIM, if set. A bad or missing file is reported
 // on standard error (file, line, what is wrong) and ends the process with

@@ -4,7 +4,7 @@
 // in two hexadecimal digits. AL holds the marker F6h before every read, so a
 // read that leaves AL alone shows up as f6. The tail's first digit is the
 // number of reads (1 when there is none).
-#include "dos.h"
+#include "dos_services.h"
 #include "dos_codes.h"
 
 namespace {

@@ -5,7 +5,7 @@
 //                    writes "chain ok" when it ends at its last block, else
 //                    "chain broken at SEGMENT"; then "largest P", the
 //                    paragraphs of the largest free block
-#include "dos.h"
+#include "dos_services.h"
 #include "dos_codes.h"
 #include "probe_out.h"
 

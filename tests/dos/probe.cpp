@@ -12,7 +12,7 @@
 // does for a drive that is not ready on a character device, under the run's
 // own handler, and reports what the handler answered and noted. It ends
 // with the exit code 7.
-#include "dos.h"
+#include "dos_services.h"
 #include "dos_codes.h"
 #include "probe_out.h"
 

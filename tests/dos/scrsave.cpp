@@ -1,7 +1,7 @@
 // SCRSAVE FILE: writes the text screen to FILE, one line per row (CR LF),
 // then a last line "cursor ROW COL", so that a test can read back what a
 // program drew.
-#include "dos.h"
+#include "dos_services.h"
 #include "dos_codes.h"
 
 extern "C" uint8_t far_peek(uint16_t segment, uint16_t offset);

@@ -4,7 +4,7 @@
 //   VGAPROBE lit  reads every pixel back (INT 10h function 0Dh) and writes,
 //                 for each row of characters that has any, "row R N": N
 //                 pixels not black
-#include "dos.h"
+#include "dos_services.h"
 #include "dos_codes.h"
 #include "probe_out.h"
 

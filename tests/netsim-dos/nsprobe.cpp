@@ -13,7 +13,7 @@
 //          changes, all 32 bits, flags and segments (nsprobe.h)
 //   hook   (DOS only) hooks INT 21h with a handler that only jumps on, and
 //          stays resident, so that the vector no longer points where it did
-#include "dos.h"
+#include "dos_services.h"
 #include "dos_codes.h"
 #include "nsprobe.h"
 #include "probe_out.h"

@@ -1,6 +1,6 @@
 // NSPROBE on DOS: a second resident in front of NETSIM, and the registers
 // of INT 21h in full.
-#include "dos.h"
+#include "dos_services.h"
 #include "dos_codes.h"
 #include "nsprobe.h"
 

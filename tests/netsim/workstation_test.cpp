@@ -19,7 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "dos.h"
+#include "dos_services.h"
 #include "dos_codes.h"
 #include "netsim.h"
 #include "support.h"

@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "dos.h"
+#include "dos_services.h"
 #include "dos_codes.h"
 #include "host/buffers.h"
 #include "personality.h"

@@ -2,7 +2,7 @@
 // standard output (INT 21h function 40h), and a look for a word in the
 // command tail. Freestanding, like the programs the probes stand beside.
 #pragma once
-#include "dos.h"
+#include "dos_services.h"
 #include "dos_codes.h"
 
 inline void write(const char* text) {

@@ -1,4 +1,4 @@
-#include "request.h"
+#include "dos_request.h"
 
 namespace {
 

@@ -1,12 +1,11 @@
-// The one helper through which logsift sends its INT 21h requests.
+// A register image for INT 21h built in one call: the function in AH, the
+// registers given, every other register 0. Every program is built with it.
 #pragma once
 #include <stdint.h>
 
-#include "dos.h"
 #include "dos_codes.h"
+#include "dos_services.h"
 
-// INT 21h with function in AH and the registers given; every other
-// register of the image is 0.
 DosReply dos_request(uint8_t function, uint8_t al, uint16_t bx, uint16_t cx, uint16_t dx);
 
 // The same for a request that names size bytes of the program's data at

@@ -7,7 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "platform_limits.h"
+#include "platform_limits.h"  // the facts of the platform built for (build_for_platform in CMake)
 
 // Registers handed to INT 21h. AL and AH lie in AX's byte order, so the
 // image can be read either way.
