@@ -6,6 +6,7 @@
 // Keys come from redirected standard input on both sides.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 
@@ -60,7 +61,7 @@ LinuxRun on_linux(const std::string* workstation, const char* option, const std:
 
 class ClockpushDos : public support::DosTest {
 protected:
-    ClockpushDos() : DosTest(DOS_BIN_DIR, {"CLOCKPSH.COM", "NETSIM.COM", "KEYPROBE.COM"}) {}
+    ClockpushDos() : DosTest(DOS_BIN_DIR, {"CLOCKPSH.COM", "NETSIM.COM", "KEYPROBE.COM", "KEYLATER.COM"}) {}
 };
 
 std::string command_line(const char* option) {
@@ -130,6 +131,28 @@ TEST_F(ClockpushDos, MatchesTheLinuxBuildOnEveryScenario) {
         EXPECT_EQ(state, linux.file);
         expect_keys_after(s, state);
     }
+}
+
+// At the keyboard no key is ready when the warning has been printed, and
+// DOS's input status says so until one is typed: CLOCKPSH, its standard
+// input the console, must wait for the space bar that KEYLATER types about
+// a second after it was loaded, and then set the clock as the scenario
+// says.
+TEST_F(ClockpushDos, WarningAtTheConsoleWaitsForAKeyTypedLater) {
+    std::vector<Scenario> all = scenarios();
+    auto found = std::find_if(all.begin(), all.end(), [](const Scenario& s) { return std::string(s.name) == "warning, space"; });
+    ASSERT_NE(found, all.end());
+    const Scenario& s = *found;
+    put("WS.NET", s.workstation);
+    step("NETSIM.COM WS.NET > NUL");
+    step("KEYLATER.COM 18");
+    step(command_line(s.option) + " > OUT.TXT", "RC.TXT");
+    step("NETSIM.COM /D > STATE.TXT");
+    run(60);
+
+    EXPECT_EQ(support::crlf_to_lf(got("OUT.TXT")), s.out);
+    EXPECT_EQ(level("RC.TXT"), s.code);
+    expect_keys_after(s, without_last_set_note(support::crlf_to_lf(got("STATE.TXT"))));
 }
 
 // What DOSBox's function 08h answers from redirected standard input, as

@@ -141,9 +141,10 @@ void FakeShell::answer(const DosRequest& in, DosReply& out) {
         if (in.bx == standard_input && in.al == ioctl_get_device_info)
             out.dx = keys_from_file ? device_info_file_on_c : device_info_console;
         if (in.bx == standard_input && in.al == ioctl_input_status)
-            set_al(out, keys_from_file && keys.empty() ? 0x00 : 0xFF);
+            set_al(out, keys.empty() ? 0x00 : 0xFF);
         break;
     case dos_read_key:
+        if (keys.empty() && !keys_from_file) keys.swap(keys_later);  // the read waits for them
         set_al(out, keys.empty() ? end_of_file_mark : static_cast<uint8_t>(keys[0]));
         if (!keys.empty()) keys.erase(0, 1);
         break;

@@ -48,8 +48,14 @@ std::string default_workstation();
 struct FakeShell {
     Workstation ws;  // the PC's DOS, the shell and its server
 
-    std::string keys;              // answered by function 08h in turn, then 1Ah
-    bool keys_from_file = false;   // standard input redirected: input status tells when it has run out
+    // Standard input as function 08h answers it: keys, in turn; then, on the
+    // console, keys_later, typed while the read waits; then 1Ah. Input
+    // status (44h/06h) answers FFh while keys holds one and 00h otherwise,
+    // as DOS does for a file that has run out and for a console where no
+    // key has been typed yet.
+    std::string keys;
+    std::string keys_later;
+    bool keys_from_file = false;  // standard input redirected to a file
     std::map<std::string, uint8_t> forced_al;  // by request name: AL after the workstation answered
 
     // What the run did.

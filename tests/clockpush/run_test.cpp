@@ -120,6 +120,28 @@ TEST(Run, WarningWaitsForOneKeyAfterThePrompt) {
     EXPECT_EQ(exit_status, 2);
 }
 
+// At the console no key is ready when the warning has been printed, and DOS's
+// input status says so (00h) until one is typed: the run waits for it, and
+// that key decides.
+TEST(Run, WarningAtTheConsoleWaitsForAKeyTypedLater) {
+    struct Case {
+        std::string key;
+        int code;
+        size_t sets;
+    } cases[] = {{" ", 0, 1}, {"n", 2, 0}, {std::string("\0H", 2), 2, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("key \"" + c.key + "\"");
+        FakeShell shell;
+        server_ahead(shell);
+        shell.keys_later = c.key;
+        start(shell);
+        EXPECT_EQ(fake::run_main(" /b"), c.code);
+        EXPECT_EQ(shell.ws.sets, c.sets);
+        Names names = shell.names();
+        EXPECT_EQ(std::count(names.begin(), names.end(), "08"), 1) << "the one read that waits";
+    }
+}
+
 // Keys from a file: the space bar in it sets the clock; a file that has run
 // out is no key at all and cancels, whatever DOS would answer a read with.
 TEST(Run, RedirectedKeysThatRunOutCancel) {

@@ -51,6 +51,8 @@ inline std::vector<LogCase> log_cases() {
     const std::string marker_line = "1.1.110" + std::string(8000, 'm');
     const std::string before_20000(20000, 'b');
     const std::string marker_20000 = "1.1.110" + std::string(20000 - 7, 'm');
+    const std::string longest_match = "1.1.110" + longest.substr(7);
+    const std::string before_longest(40000 - 32766, 'b');  // with the longest line, the storage full
     const std::string mixed = scan_model::mixed_log(7, 60000);  // lines across every kind of block boundary
     const std::string missing = "You must be in the directory SYSTEM to find SYS$LOG.ERR\n";
     return {
@@ -108,6 +110,14 @@ inline std::vector<LogCase> log_cases() {
         {"one byte past the storage",
          Kind::file,
          "head\r\n" + before_20000 + "\r\n" + marker_20000 + "m\r\n",
+         {h, error_line("line too long for the string storage (error 14)"), 1}},
+        {"the longest line beside a line that fills the storage with it",
+         Kind::file,
+         "head\r\n" + before_longest + "\r\n" + longest_match + "\r\n",
+         {h + before_longest + "\n" + longest_match + "\n\n" + summary(1), "", 0}},
+        {"the longest line beside a line of one byte more",
+         Kind::file,
+         "head\r\n" + before_longest + "b\r\n" + longest_match + "\r\n",
          {h, error_line("line too long for the string storage (error 14)"), 1}},
         {"two long lines",
          Kind::file,

@@ -15,6 +15,8 @@ using namespace std::string_literals;
 
 constexpr uint8_t channel = 1;
 
+constexpr size_t longest_line = 32766;  // the longest line, as the manual page states it
+
 struct Reading {
     std::vector<std::string> lines;
     int error;
@@ -170,7 +172,7 @@ TEST(ReadLine, RunsOfNulsAcrossBlocks) {
 }
 
 TEST(ReadLine, RunsOfNulsAtTheLongestLine) {
-    const std::string half(line_max_length / 2, 'x'), longest(line_max_length, 'x');
+    const std::string half(longest_line / 2, 'x'), longest(longest_line, 'x');
     const std::string hole(3000, '\0');
     Reading inside = read_all("a\r\n" + half + hole + half + "\r\nb");
     EXPECT_EQ(inside.error, 0);
@@ -193,7 +195,7 @@ TEST(ReadLine, NothingIsReadAfterCtrlZ) {
 }
 
 TEST(ReadLine, LongestLine) {
-    const std::string longest(line_max_length, 'x');
+    const std::string longest(longest_line, 'x');
     Reading ok = read_all("a\r\n" + longest + "\r\nb");
     EXPECT_EQ(ok.error, 0);
     ASSERT_EQ(ok.lines.size(), 3u);
@@ -205,7 +207,7 @@ TEST(ReadLine, LongestLine) {
 
     // NUL bytes take no room, and LF bytes do.
     EXPECT_EQ(read_all(longest + "\0\0"s + "\r\n").error, 0);
-    EXPECT_EQ(read_all(std::string(line_max_length - 1, 'x') + "\n\n").error, error_line_too_long);
+    EXPECT_EQ(read_all(std::string(longest_line - 1, 'x') + "\n\n").error, error_line_too_long);
 }
 
 TEST(ReadLine, ACharacterDeviceIsReadAByteAtATimeInRawMode) {

@@ -252,12 +252,32 @@ TEST(Scan, ALogWithoutCrLineEndsIsToldOnStandardError) {
     }
 }
 
+// The limits as the manual page states them: a line of 32,766 bytes, and
+// 40,000 bytes for the line before and the line being read.
 TEST(Scan, StorageAndLengthLimits) {
-    machine::Setup setup;
-    setup.log.bytes = "a\r\n" + std::string(line_max_length + 1, 'x') + "\r\n";
-    EXPECT_EQ(run_logsift(setup), 1);
-    EXPECT_EQ(machine::state().out, header);
-    EXPECT_EQ(machine::state().err, "logsift: SYS$LOG.ERR: line longer than 32766 bytes (error 5)\r\n");
+    const std::string longest_match = "1.1.110" + std::string(32766 - 7, 'm');
+    const std::string before_it(40000 - 32766, 'b');
+    const struct {
+        const char* what;
+        std::string log;
+        int code;
+        std::string out, err;
+    } cases[] = {
+        {"one byte past the longest line", "a\r\n" + std::string(32767, 'x') + "\r\n", 1, header,
+         "logsift: SYS$LOG.ERR: line longer than 32766 bytes (error 5)\r\n"},
+        {"the longest line beside a line that fills the storage with it", before_it + "\r\n" + longest_match + "\r\n", 0,
+         header + before_it + "\r\n" + longest_match + "\r\n\r\n\r\nNetwork time changes=  1 \r\n", ""},
+        {"the longest line beside a line of one byte more", before_it + "b\r\n" + longest_match + "\r\n", 1, header,
+         "logsift: SYS$LOG.ERR: line too long for the string storage (error 14)\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        machine::Setup setup;
+        setup.log.bytes = c.log;
+        EXPECT_EQ(run_logsift(setup), c.code);
+        EXPECT_EQ(machine::state().out, c.out);
+        EXPECT_EQ(machine::state().err, c.err);
+    }
 }
 
 // The line before a match is printed after the next line has been read, and
@@ -307,11 +327,12 @@ TEST(Scan, LinesTakenAheadOfAMatch) {
     }
 }
 
-// A crashed server's log: entries, holes of NULs (one larger than the
-// reader's room, one of a block and a byte), entries.
+// A crashed server's log: entries, holes of NULs (one of three times the
+// string storage, larger than the reader's room; one of a block and a
+// byte), entries.
 TEST(Scan, HolesOfNulsAreDropped) {
     machine::Setup setup;
-    setup.log.bytes = scan_model::mixed_log(9, 3000) + std::string(3u * string_storage_size, '\0') +
+    setup.log.bytes = scan_model::mixed_log(9, 3000) + std::string(120000, '\0') +
                       "1.1.110 after the hole\r\n" + std::string(513, '\0') + "\r\n1.1.110 after a line of NULs\r\n" +
                       scan_model::mixed_log(10, 3000);
     EXPECT_EQ(run_logsift(setup), 0);

@@ -120,6 +120,12 @@ TEST_F(NetsimFormat, KeepsTheFilesLineEndsAndClosesAnOpenLastLine) {
     read_server_clock();
     EXPECT_EQ(sim::format(*ws), "shell = loaded\r# two\rrequests = E7\r");
     expect_reads_back(*ws);
+    // A CR LF file whose last line ends in CR alone: that CR ended the line,
+    // so the new key follows it at once and ends as the file's lines do.
+    load("\r\nshell = loaded\r");
+    read_server_clock();
+    EXPECT_EQ(sim::format(*ws), "\r\nshell = loaded\rrequests = E7\r\n");
+    expect_reads_back(*ws);
     load("# mixed\rshell = loaded\r\nrequests = E7\n# open");
     read_server_clock();
     EXPECT_EQ(sim::format(*ws), "# mixed\rshell = loaded\r\nrequests = E7 E7\n# open");

@@ -6,7 +6,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "glyphs.h"
+#include "cp437.h"
 #include "support.h"
 
 namespace screen {
@@ -68,7 +68,7 @@ std::string rstrip(std::string s) {
 
 std::string as_terminal_text(const std::string& cells) {
     std::string text;
-    for (unsigned char b : cells) text += cp437_utf8[b];
+    for (unsigned char b : cells) text += support::cp437_utf8_glyph(b);
     return rstrip(text);
 }
 
