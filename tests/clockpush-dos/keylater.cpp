@@ -2,7 +2,7 @@
 // ticks later (18 when N is not given, about a second), once; so a program
 // started after it finds no key ready and must wait for one, as at a
 // keyboard. Only for a DOSBox start of its own: it never unloads.
-#include "dos.h"
+#include "dos_services.h"
 #include "dos_codes.h"
 
 extern "C" {
