@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "personality.h"
+#include "standard_error.h"
 #include "workstation.h"
 
 namespace {

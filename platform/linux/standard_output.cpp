@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include "glyphs.h"
+#include "personality.h"
+#include "standard_error.h"
 #include "terminal.h"
 
 namespace {
@@ -17,6 +19,7 @@ std::string out_buffer;
 int output_lost;                // errno of the write that lost standard output; 0 while none has
 bool sigpipe_ignored_at_start;  // by the parent: a reader gone then ends nothing
 int on_terminal = -1;           // standard output is a terminal; -1 until asked
+bool loss_answered;             // a commit of handle 1 has answered the loss: the program tells it
 
 }  // namespace
 
@@ -58,3 +61,16 @@ size_t flush_standard_output() {
 int standard_output_lost() { return output_lost; }
 
 bool standard_output_reader_gone() { return output_lost == EPIPE && !sigpipe_ignored_at_start; }
+
+void note_loss_answered() { loss_answered = true; }
+
+int finish_standard_output(int code) {
+    finish_screen();
+    flush_standard_output();
+    if (!output_lost || loss_answered || standard_output_reader_gone()) return code;
+    // logsift's words and its own error numbers for the same losses (not
+    // DOS's codes, 27h and 1Dh), so that both programs tell a loss alike.
+    tell_on_standard_error(std::string("standard output: ") +
+                           (output_lost == ENOSPC ? "disk full (error 61)" : "write fault (error 25)") + "\n");
+    return code;
+}
