@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "personality.h"
-#include "standard_error.h"
+#include "ending.h"
 #include "workstation.h"
 
 namespace {

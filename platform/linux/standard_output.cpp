@@ -9,8 +9,6 @@
 #include <unistd.h>
 
 #include "glyphs.h"
-#include "personality.h"
-#include "standard_error.h"
 #include "terminal.h"
 
 namespace {
@@ -64,13 +62,4 @@ bool standard_output_reader_gone() { return output_lost == EPIPE && !sigpipe_ign
 
 void note_loss_answered() { loss_answered = true; }
 
-int finish_standard_output(int code) {
-    finish_screen();
-    flush_standard_output();
-    if (!output_lost || loss_answered || standard_output_reader_gone()) return code;
-    // logsift's words and its own error numbers for the same losses (not
-    // DOS's codes, 27h and 1Dh), so that both programs tell a loss alike.
-    tell_on_standard_error(std::string("standard output: ") +
-                           (output_lost == ENOSPC ? "disk full (error 61)" : "write fault (error 25)") + "\n");
-    return code;
-}
+bool standard_output_loss_answered() { return loss_answered; }

@@ -28,11 +28,6 @@ int standard_output_lost();
 // failed, as any other.
 bool standard_output_reader_gone();
 
-// A commit request has told the program of the loss; the program tells it.
+// A commit request has told the program of the loss, which the program then tells.
 void note_loss_answered();
-
-// At the end of the process: the screen finished, standard output written
-// out, and a loss that no request answered told as logsift tells one ("NAME:
-// standard output: disk full (error 61)"; a reader gone is not told).
-// Returns code, the exit code.
-int finish_standard_output(int code);
+bool standard_output_loss_answered();

@@ -13,7 +13,7 @@
 #include "host/buffers.h"
 #include "netsim.h"
 #include "personality.h"
-#include "standard_error.h"
+#include "ending.h"
 #include "terminal.h"
 #include "workstation_file.h"
 
