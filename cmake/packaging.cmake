@@ -1,19 +1,8 @@
-# What a user gets: the install of the Linux programs with their manual
-# pages, and two packages made by CPack (`cmake --build build --target
-# package`): a .deb of that same install, and a zip for DOS with the .COM
-# files, a README.TXT, an .LSM, the examples and the source, laid out as DOS
-# packages are (APPINFO\, BIN\, DOC\NETCLOCK\, SOURCE\NETCLOCK\), 8.3
-# upper-case names and CR LF texts.
-#
-# The two packages come from one CPack run through components: "linux" is
-# the ordinary install, "dos" is left out of it (EXCLUDE_FROM_ALL), and
-# cpack_generators.cmake, read by CPack once for each generator, has the
-# .deb made of the whole install and the zip of the "dos" component alone.
-# The zip carries the source as DOS packages carry theirs, a zip of the tree
-# in SOURCE\NETCLOCK\SOURCES.ZIP.
-#
-# The version is the project's (project(... VERSION)); it reaches the
-# packages, the manual pages, README.TXT and the .LSM from here.
+# What a user gets (docs/packages.md): the install of the Linux programs
+# with their manual pages, its .deb, and a zip laid out as DOS packages are.
+# One CPack run makes both through components: "linux" is the install, "dos"
+# is left out of it (EXCLUDE_FROM_ALL) and cpack_generators.cmake gives each
+# generator its part. The project's version reaches every text from here.
 
 include(GNUInstallDirs)
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "dos_codes.h"
+#include "ending.h"
 #include "personality.h"
 #include "terminal.h"
 #include "workstation.h"

@@ -25,8 +25,6 @@ int handles[handle_count] = {0, 1, 2, -1, -1, -1, -1, -1, -1, -1,
                              -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 uint16_t last_error;  // for function 59h
 
-bool loss_committed;  // a commit of handle 1 has answered the loss: the program tells it
-
 int fd_of(uint16_t handle) { return handle < handle_count ? handles[handle] : -1; }
 
 void fail_with(DosReply& out, uint16_t code) {
@@ -190,7 +188,7 @@ void commit_file(const DosRequest& in, DosReply& out) {
     if (fd != STDOUT_FILENO) return;
     flush_standard_output();
     if (!standard_output_lost()) return;
-    loss_committed = true;
+    note_loss_answered();
     if (standard_output_reader_gone()) end_as_broken_pipe();
     if (standard_output_lost() == ENOSPC) return fail_with(out, dos_disk_full);
     strike_critical_error(critical_error_struck | critical_write_fault);
@@ -239,26 +237,6 @@ void current_directory(const DosRequest& in, DosReply& out) {
 }
 
 }  // namespace
-
-const char* program_name;
-
-int finish_standard_output(int code) {
-    finish_screen();
-    flush_standard_output();
-    if (!standard_output_lost() || loss_committed || standard_output_reader_gone()) return code;
-    // logsift's words and its own error numbers for the same losses (not
-    // DOS's codes, which are 27h and 1Dh), so that both programs tell a loss
-    // alike.
-    const char* what = standard_output_lost() == ENOSPC ? "disk full (error 61)" : "write fault (error 25)";
-    std::string line = program_name && *program_name ? std::string(program_name) + ": " : "";
-    line += std::string("standard output: ") + what + "\n";
-    std::string shown;
-    if (isatty(STDERR_FILENO)) append_for_terminal(shown, reinterpret_cast<const uint8_t*>(line.data()), line.size());
-    else shown = line;
-    int error = 0;
-    write_out(STDERR_FILENO, shown.data(), shown.size(), error);
-    return code;
-}
 
 bool files_int21(const DosRequest& in, DosReply& out) {
     switch (in.ah) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "personality.h"
+#include "ending.h"
 #include "workstation.h"
 
 namespace {

@@ -8,17 +8,6 @@
 bool files_int21(const DosRequest& in, DosReply& out);
 bool console_int21(const DosRequest& in, DosReply& out);
 
-// At the end of the process: the screen finished and standard output
-// written out, and the exit code to end with, which stands. Output lost
-// with no commit request to answer it (a program that leaves its output to
-// the system) is told on standard error as logsift tells it, in its words
-// and with its own error numbers, "NAME: standard output: disk full (error
-// 61)" or "... write fault (error 25)"; a reader gone is not told.
-int finish_standard_output(int code);
-
-// The program's name for messages of the personality (argv[0]'s last part).
-extern const char* program_name;
-
 // True when standard output is a terminal, which then serves as the text
 // screen (screen.cpp).
 bool standard_output_is_screen();

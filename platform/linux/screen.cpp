@@ -1,14 +1,9 @@
-// The text screen on a Linux terminal, its state in terminal.h's record.
-// Each cell shows its byte's glyph (glyphs.h); moves and scrolls are the
-// terminal's own sequences. What is drawn reaches the terminal at every
-// line end, with its cursor where the output stands, as DOS shows each byte
-// at once. In the background nothing is drawn and no sequence sent: the
-// characters go out as plain lines, until fg takes the screen again.
-//
-// A terminal is a screen only when TERM names one other than dumb, the run
-// is in the foreground and the terminal answers where its cursor is.
-// Otherwise the calls do nothing, and the size is the terminal's (or 25 by
-// 80 without one), which the item-fit rule takes.
+// The text screen on a Linux terminal (docs/terminal.md), its state in
+// terminal.h's record. What is drawn reaches the terminal at every line end,
+// as DOS shows each byte at once. A terminal is a screen only when TERM names
+// one other than dumb, the run is in the foreground and the terminal answers
+// where its cursor is; otherwise the calls draw nothing and only the size
+// counts (25 by 80 without a terminal).
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>

@@ -17,6 +17,7 @@ std::string out_buffer;
 int output_lost;                // errno of the write that lost standard output; 0 while none has
 bool sigpipe_ignored_at_start;  // by the parent: a reader gone then ends nothing
 int on_terminal = -1;           // standard output is a terminal; -1 until asked
+bool loss_answered;             // a commit of handle 1 has answered the loss: the program tells it
 
 }  // namespace
 
@@ -58,3 +59,7 @@ size_t flush_standard_output() {
 int standard_output_lost() { return output_lost; }
 
 bool standard_output_reader_gone() { return output_lost == EPIPE && !sigpipe_ignored_at_start; }
+
+void note_loss_answered() { loss_answered = true; }
+
+bool standard_output_loss_answered() { return loss_answered; }

@@ -1,11 +1,7 @@
 // The terminal a run shares with the shell: the screen's one record, the
 // writes, job control, signals and a resize. What the run changes on the
-// terminal (the line discipline for a key read or the cursor query, the
-// scrolling area) is given back at every way out: for good at the exit and
-// at a signal that ends the run, for a while at a stop (Ctrl-Z). Back in
-// the foreground the run takes it again, the screen with its cursor where
-// the output stands. The handlers are in place before the first change; a
-// signal ignored when the run started stays ignored.
+// terminal is given back at every way out (the exit, an ending signal, for a
+// while a stop) and taken again back in the foreground.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>

@@ -13,6 +13,7 @@
 #include "host/buffers.h"
 #include "netsim.h"
 #include "personality.h"
+#include "ending.h"
 #include "terminal.h"
 #include "workstation_file.h"
 
@@ -79,11 +80,8 @@ void workstation_start() {
 
 void workstation_finish() {
     if (!shell_asked_without_file) return;
-    std::string line = program_name && *program_name ? std::string(program_name) + ": " : "";
-    line += "no NetWare shell on Linux: set NETSIM to a workstation file to simulate one (see clockpush(1))\n";
     before_standard_error();
-    int error;
-    write_out(STDERR_FILENO, line.data(), line.size(), error);  // nothing is left to tell a failure to
+    tell_on_standard_error("no NetWare shell on Linux: set NETSIM to a workstation file to simulate one (see clockpush(1))\n");
 }
 
 bool workstation_int21(const DosRequest& in, DosReply& out) {

@@ -19,6 +19,7 @@
 
 #include "file_text.h"
 #include "glyphs.h"
+#include "ending.h"
 #include "personality.h"
 #include "signals_held.h"
 #include "terminal.h"
