@@ -157,7 +157,8 @@ void report_file_error(const char* name, uint16_t line, const char* what, uint16
 // error code with what failed.
 uint16_t read_file(const char* name, char* buffer, uint16_t capacity, uint16_t& length,
                    const char*& what) {
-    DosReply out = dos_request(dos_open, open_read_only, 0, 0, name, static_cast<uint16_t>(netsim::length_of(name) + 1));
+    uint16_t name_size = static_cast<uint16_t>(netsim::length_of(name) + 1);  // with its closing 00h
+    DosReply out = dos_request(dos_open, open_read_only, 0, 0, name, name_size);
     if (out.carry) {
         what = "cannot open the workstation file";
         return out.ax;

@@ -17,7 +17,8 @@ asm(".pushsection .text.hook_entry,\"ax\"\n"
 
 void hook_and_stay() {
     old_int21 = interrupt_vector(dos_interrupt);
-    set_interrupt_vector(dos_interrupt, {static_cast<uint16_t>(reinterpret_cast<uintptr_t>(hook_entry)), data_segment()});
+    uint16_t entry = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(hook_entry));
+    set_interrupt_vector(dos_interrupt, {entry, data_segment()});
     write("hooked\r\n");
     dos_request(dos_stay_resident, 0, 0, 0, 0x1000);  // with the whole 64K segment: the stack is at its top
 }
