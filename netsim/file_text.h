@@ -1,7 +1,5 @@
-// The workstation file's words and lines, which the reader and the writer
-// share: the names of its keys and of the requests it lists, spans of its
-// text, and its lines. The helpers are static, each file's own copy, for a
-// smaller NETSIM.COM.
+// The workstation file's words and lines, shared by the reader and the
+// writer. The helpers are static, each file's own copy, for a smaller NETSIM.COM.
 #pragma once
 
 #include "netsim.h"

@@ -1,7 +1,6 @@
-// The simulated workstation: its text file, its state, and how it answers
-// the INT 21h services it stands in for. Freestanding: the Linux
-// personality, the resident NETSIM.COM and the fakes of the unit tests
-// share this one implementation (parse.cpp, answer.cpp, format.cpp).
+// The simulated workstation: its file, its state, its answers to INT 21h.
+// Freestanding: the Linux personality, NETSIM.COM and the unit tests' fakes
+// share this one implementation.
 #pragma once
 
 #include "dos_services.h"
@@ -123,10 +122,8 @@ struct NetsimHost {
 // than netsim_text_size; ws then holds no usable state.
 bool netsim_parse(const char* text, uint32_t length, Workstation& ws, NetsimError& error);
 
-// Writes ws as a workstation file: the original lines in their order, changed
-// values in place, keys that were not given but that a request has set at
-// the end. Returns the length, or 0 when it does not fit capacity (or when
-// the file was empty and nothing has changed).
+// Writes ws back as a workstation file; its length, or 0 when it does not
+// fit capacity (or an empty file had nothing changed).
 uint32_t netsim_format(const Workstation& ws, char* out, uint32_t capacity);
 
 // The INT 21h functions that the workstation answers (some only while the
@@ -144,10 +141,8 @@ inline bool netsim_serves(uint8_t function) {
 // requests of.
 bool netsim_shell_function(uint8_t function);
 
-// Answers one INT 21h request as the workstation does: DOS date, time and
-// version when the file sets them or no DOS is below, the shell's E3h, E7h
-// and F0h when a shell is loaded. Returns false when the request goes on to DOS. changed is set
-// when the state that netsim_format writes has changed. out holds the
-// caller's registers on entry; only what the service answers is changed.
+// Answers one INT 21h request as the workstation does; false when it goes on
+// to DOS. out holds the caller's registers on entry and keeps what the
+// service does not answer; changed: what netsim_format writes has changed.
 bool netsim_answer(Workstation& ws, const NetsimHost& host, const DosRequest& in, DosReply& out,
                    bool& changed);

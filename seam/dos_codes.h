@@ -90,8 +90,7 @@ enum DosHandle : uint16_t {
     standard_input = 0,
     standard_output = 1,
     standard_error = 2,
-    standard_auxiliary = 3,
-    standard_printer = 4,
+    standard_printer = 4,  // the last of the five (3 is AUX, which no run uses)
 };
 
 // Words of the PSP (program segment prefix), at these offsets.
@@ -118,7 +117,6 @@ enum DosError : uint16_t {
     dos_too_many_open_files = 4,
     dos_access_denied = 5,
     dos_invalid_handle = 6,
-    dos_not_enough_memory = 8,
     dos_invalid_access_code = 0x0C,
     dos_sharing_violation = 0x20,
     dos_lock_violation = 0x21,

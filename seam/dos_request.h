@@ -11,3 +11,23 @@ DosReply dos_request(uint8_t function, uint8_t al, uint16_t bx, uint16_t cx, uin
 // The same for a request that names size bytes of the program's data at
 // DS:DX (a name with its closing 00h, a block to read or to write).
 DosReply dos_request(uint8_t function, uint8_t al, uint16_t bx, uint16_t cx, const void* bytes, uint16_t size);
+
+// count bytes of the program's data to a handle (function 40h); AX of the
+// reply tells how many went.
+inline DosReply dos_write_bytes(uint16_t handle, const void* bytes, uint16_t count) {
+    return dos_request(dos_write, 0, handle, count, bytes, count);
+}
+
+// A memory block request (functions 48h, 49h, 4Ah): ES the block's segment,
+// BX paragraphs.
+DosReply dos_memory_request(uint8_t function, uint16_t segment, uint16_t paragraphs);
+
+// An interrupt vector as DOS keeps it: the handler at segment:offset.
+struct FarPointer {
+    uint16_t offset, segment;
+};
+inline FarPointer interrupt_vector(uint8_t interrupt) {  // function 35h
+    DosReply out = dos_request(dos_get_vector, interrupt, 0, 0, 0);
+    return {out.bx, out.es};
+}
+void set_interrupt_vector(uint8_t interrupt, FarPointer handler);  // function 25h

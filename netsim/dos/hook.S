@@ -26,12 +26,9 @@ hook_busy:                              # a request is being answered
 
     .text
 
-# INT 21h, for the functions in netsim_function_map. The caller's registers
-# go into hook_request, the handler runs on its own stack (SS = CS, upper
-# half of ESP zero) with DS = ES = CS, and
-# hook_answer says whether the workstation answered. Answered: the reply's
-# registers and carry go back to the caller by IRET. Not answered: on to the
-# old vector with every register as the caller left it.
+# INT 21h, for the functions in netsim_function_map: hook_answer runs on the
+# resident's own stack with DS = ES = CS; what it answers goes back by IRET,
+# the rest on to the old vector with every register as the caller left it.
     .globl  netsim_int21
 netsim_int21:
     pushw   %bx                         # is AH in the workstation's map (answer.cpp)?

@@ -4,6 +4,7 @@
 //   NETSIM /D     print the resident state as a workstation file
 //   NETSIM /U     unhook and free the resident NETSIM
 #include "dos_codes.h"
+#include "dos_request.h"
 #include "far.h"
 #include "file_text.h"
 #include "resident.h"
@@ -18,24 +19,7 @@ enum : int {
     exit_bad_file = 8,  // missing or bad workstation file, as on Linux
 };
 
-// A DOS request of the registers most take; DS our own segment, so that
-// DX addresses our data.
-DosReply call_dos(uint8_t function, uint8_t al = 0, uint16_t bx = 0, uint16_t cx = 0, const void* dx = nullptr,
-                  uint16_t es = 0) {
-    DosRequest in{};
-    DosReply out;
-    in.ah = function;
-    in.al = al;
-    in.bx = bx;
-    in.cx = cx;
-    in.ds = data_segment();
-    in.dx = buffer_offset(dx, cx);
-    in.es = es;
-    dos_int21(in, out);
-    return out;
-}
-
-void write_bytes(const char* bytes, uint16_t count) { call_dos(dos_write, 0, standard_output, count, bytes); }
+void write_bytes(const char* bytes, uint16_t count) { dos_write_bytes(standard_output, bytes, count); }
 
 void write_text(const char* text) { write_bytes(text, netsim::length_of(text)); }
 
@@ -109,22 +93,7 @@ void write_lines(const char* text, uint16_t length) {
     }
 }
 
-FarPointer get_vector(uint8_t number) {
-    DosReply out = call_dos(dos_get_vector, number);
-    return {out.bx, out.es};
-}
-
-void set_vector(uint8_t number, FarPointer to) {
-    DosRequest in{};
-    DosReply out;
-    in.ah = dos_set_vector;
-    in.al = number;
-    in.ds = to.segment;
-    in.dx = to.offset;
-    dos_int21(in, out);
-}
-
-bool free_block(uint16_t segment) { return !call_dos(dos_free_memory, 0, 0, 0, nullptr, segment).carry; }
+bool free_block(uint16_t segment) { return !dos_memory_request(dos_free_memory, segment, 0).carry; }
 
 uint16_t offset_of(const void* p) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)); }
 
@@ -188,7 +157,8 @@ void report_file_error(const char* name, uint16_t line, const char* what, uint16
 // error code with what failed.
 uint16_t read_file(const char* name, char* buffer, uint16_t capacity, uint16_t& length,
                    const char*& what) {
-    DosReply out = call_dos(dos_open, open_read_only, 0, 0, name);
+    uint16_t name_size = static_cast<uint16_t>(netsim::length_of(name) + 1);  // with its closing 00h
+    DosReply out = dos_request(dos_open, open_read_only, 0, 0, name, name_size);
     if (out.carry) {
         what = "cannot open the workstation file";
         return out.ax;
@@ -198,7 +168,8 @@ uint16_t read_file(const char* name, char* buffer, uint16_t capacity, uint16_t& 
     uint16_t failure = 0;
     while (length < capacity) {
         uint16_t room = static_cast<uint16_t>(capacity - length);
-        out = call_dos(dos_read, 0, handle, room < input_block_size ? room : input_block_size, buffer + length);
+        uint16_t block = room < input_block_size ? room : input_block_size;
+        out = dos_request(dos_read, 0, handle, block, buffer + length, block);
         if (out.carry) {
             what = "cannot read the workstation file";
             failure = out.ax;
@@ -207,7 +178,7 @@ uint16_t read_file(const char* name, char* buffer, uint16_t capacity, uint16_t& 
         if (out.ax == 0) break;
         length = static_cast<uint16_t>(length + out.ax);
     }
-    call_dos(dos_close, 0, handle);
+    dos_request(dos_close, 0, handle, 0, 0);
     return failure;
 }
 
@@ -222,7 +193,7 @@ uint16_t psp_word(uint8_t offset) {
 void close_handles() {
     uint16_t count = psp_word(psp_handle_count);
     for (uint16_t handle = 0; handle < count; ++handle)
-        call_dos(dos_close, 0, handle);  // a handle that is not open: error 6, nothing to do
+        dos_request(dos_close, 0, handle, 0, 0);  // a handle that is not open: error 6, nothing to do
 }
 
 // The environment is not needed while resident: free it and clear the
@@ -236,12 +207,7 @@ void free_environment() {
 }
 
 [[noreturn]] void stay_resident() {
-    DosRequest in{};
-    DosReply out;
-    in.ah = dos_stay_resident;
-    in.al = exit_done;
-    in.dx = static_cast<uint16_t>((offset_of(__image_end) + 15u) >> 4);
-    dos_int21(in, out);
+    dos_request(dos_stay_resident, exit_done, 0, 0, static_cast<uint16_t>((offset_of(__image_end) + 15u) >> 4));
     for (;;) {
     }
 }
@@ -271,8 +237,8 @@ int load(const char* name) {
     }
 
     ResidentRecord& r = netsim_resident;
-    r.old_int21 = get_vector(dos_interrupt);
-    r.old_int2f = get_vector(multiplex_interrupt);
+    r.old_int21 = interrupt_vector(dos_interrupt);
+    r.old_int2f = interrupt_vector(multiplex_interrupt);
     r.state_offset = offset_of(&workstation);
     r.int21_entry = offset_of(reinterpret_cast<const void*>(netsim_int21));
     r.int2f_entry = offset_of(reinterpret_cast<const void*>(netsim_int2f));
@@ -284,8 +250,8 @@ int load(const char* name) {
     // environment.
     close_handles();
     free_environment();
-    set_vector(multiplex_interrupt, {r.int2f_entry, data_segment()});
-    set_vector(dos_interrupt, {r.int21_entry, data_segment()});
+    set_interrupt_vector(multiplex_interrupt, {r.int2f_entry, data_segment()});
+    set_interrupt_vector(dos_interrupt, {r.int21_entry, data_segment()});
     stay_resident();
 }
 
@@ -314,14 +280,14 @@ int unload() {
         return exit_failed;
     }
     const ResidentRecord& r = found.record;
-    FarPointer now21 = get_vector(dos_interrupt), now2f = get_vector(multiplex_interrupt);
+    FarPointer now21 = interrupt_vector(dos_interrupt), now2f = interrupt_vector(multiplex_interrupt);
     if (now21.segment != found.segment || now21.offset != r.int21_entry ||
         now2f.segment != found.segment || now2f.offset != r.int2f_entry) {
         write_text("NETSIM: another program has hooked INT 21h or INT 2Fh since, cannot unload\r\n");
         return exit_failed;
     }
-    set_vector(dos_interrupt, r.old_int21);
-    set_vector(multiplex_interrupt, r.old_int2f);
+    set_interrupt_vector(dos_interrupt, r.old_int21);
+    set_interrupt_vector(multiplex_interrupt, r.old_int2f);
     if (!free_block(found.segment)) {
         write_text("NETSIM: unhooked, but its memory could not be freed\r\n");
         return exit_failed;

@@ -46,10 +46,8 @@ const NetsimHost host = {far_peek, far_poke, dos_clock, false};
 
 char rewritten[netsim_text_size];
 
-// On Linux every request that changes the state rewrites the file, and the
-// next request reads it back. Doing the same here keeps the state as that
-// file would be, keys that requests add appended in the order they came.
-// A state past the file's size stays as it is.
+// Written out and read back after a change, as the Linux side rewrites its
+// file: the state stays what that file would hold. One too large stays as it is.
 void rewrite() {
     uint16_t length = netsim_format(workstation, rewritten, sizeof rewritten);
     NetsimError error;

@@ -3,14 +3,11 @@
 // INT 21h request.
 #pragma once
 
+#include "dos_request.h"  // FarPointer
 #include "netsim.h"
 
 // What a later NETSIM reads of the resident one. The hook jumps on through
 // the old vectors, so they stay at the record's start (hook.S).
-struct FarPointer {
-    uint16_t offset, segment;
-};
-
 struct ResidentRecord {
     FarPointer old_int21, old_int2f;
     char signature[8];      // "NETSIM1": the record is one of this layout

@@ -1,19 +1,15 @@
 // The real DOS side of the seam: INT 21h and INT 10h themselves (start.S),
 // the run's own interrupt handlers, and the BIOS text screen.
-#include "dos_services.h"
+#include "bios.h"
 #include "dos_codes.h"
+#include "dos_request.h"
+#include "dos_services.h"
 
 // Register images as start.S reads and writes them.
 static_assert(sizeof(DosRequest) == 16 && offsetof(DosRequest, es) == 14, "DosRequest layout");
 static_assert(offsetof(DosReply, carry) == 12 && offsetof(DosReply, es) == 14, "DosReply layout");
 
-struct VideoRegs {
-    uint16_t ax, bx, cx, dx;
-};
-
 extern "C" {
-void bios_video(VideoRegs& regs);
-uint8_t far_peek(uint16_t segment, uint16_t offset);
 void critical_handler();
 void divide_handler();
 void overflow_handler();
@@ -43,47 +39,28 @@ namespace {
 struct Vector {
     uint8_t number;
     void (*handler)();
-    uint16_t old_offset, old_segment;
+    FarPointer old;
 };
 
 Vector vectors[] = {
-    {divide_error_interrupt, divide_handler, 0, 0},
-    {overflow_interrupt, overflow_handler, 0, 0},
-    {critical_error_interrupt, critical_handler, 0, 0},
+    {divide_error_interrupt, divide_handler, {0, 0}},
+    {overflow_interrupt, overflow_handler, {0, 0}},
+    {critical_error_interrupt, critical_handler, {0, 0}},
 };
 bool vectors_held;
-
-void set_vector(uint8_t number, uint16_t segment, uint16_t offset) {
-    DosRequest in{};
-    DosReply out;
-    in.ah = dos_set_vector;
-    in.al = number;
-    in.ds = segment;
-    in.dx = offset;
-    dos_int21(in, out);
-}
 
 }  // namespace
 
 void take_over_vectors() {
-    for (Vector& v : vectors) {
-        DosRequest in{};
-        DosReply out;
-        in.ah = dos_get_vector;
-        in.al = v.number;
-        dos_int21(in, out);
-        v.old_offset = out.bx;
-        v.old_segment = out.es;
-    }
+    for (Vector& v : vectors) v.old = interrupt_vector(v.number);
     for (Vector& v : vectors)
-        set_vector(v.number, data_segment(),
-                   static_cast<uint16_t>(reinterpret_cast<uintptr_t>(v.handler)));
+        set_interrupt_vector(v.number, {static_cast<uint16_t>(reinterpret_cast<uintptr_t>(v.handler)), data_segment()});
     vectors_held = true;
 }
 
 void give_back_vectors() {
     if (!vectors_held) return;
-    for (Vector& v : vectors) set_vector(v.number, v.old_segment, v.old_offset);
+    for (Vector& v : vectors) set_interrupt_vector(v.number, v.old);
     vectors_held = false;
 }
 
@@ -91,18 +68,9 @@ extern "C" void dos_fault(int kind) {
     static const char divide[] = "Divide overflow\r\n";
     static const char overflow[] = "Overflow\r\n";
     give_back_vectors();
-    DosRequest in{};
-    DosReply out;
-    in.ah = dos_write;
-    in.bx = standard_error;
-    in.ds = data_segment();
-    in.dx = buffer_offset(kind ? overflow : divide, 0);
-    in.cx = kind ? sizeof overflow - 1 : sizeof divide - 1;
-    dos_int21(in, out);
-    in = DosRequest{};
-    in.ah = dos_exit;
-    in.al = 1;
-    dos_int21(in, out);
+    if (kind) dos_write_bytes(standard_error, overflow, sizeof overflow - 1);
+    else dos_write_bytes(standard_error, divide, sizeof divide - 1);
+    dos_request(dos_exit, 1, 0, 0, 0);
     for (;;) {
     }
 }
@@ -123,41 +91,41 @@ bool graphics_mode() { return (mode >= 0x04 && mode <= 0x06) || (mode >= 0x08 &&
 }  // namespace
 
 void screen_size(uint16_t& rows, uint16_t& cols) {
-    VideoRegs r{0x0F00, 0, 0, 0};  // get video mode: AL = mode, AH = columns, BH = page
+    VideoRegs r{make_word(video_get_mode, 0), 0, 0, 0};
     bios_video(r);
-    mode = static_cast<uint8_t>(low_byte(r.ax) & 0x7F);  // bit 7: the screen was kept at the mode set
+    mode = static_cast<uint8_t>(low_byte(r.ax) & 0x7F);
     cols = high_byte(r.ax);
     page = high_byte(r.bx);
-    uint8_t last_row = far_peek(0x40, 0x84);  // EGA and later keep rows - 1 here
+    uint8_t last_row = far_peek(bios_data_segment, bios_last_row);
     rows = last_row ? static_cast<uint16_t>(last_row + 1) : 25;
 }
 
 void screen_cursor(uint16_t& row, uint16_t& col) {
-    VideoRegs r{0x0300, static_cast<uint16_t>(page << 8), 0, 0};
+    VideoRegs r{make_word(video_get_cursor, 0), make_word(page, 0), 0, 0};
     bios_video(r);
     row = high_byte(r.dx);
     col = low_byte(r.dx);
 }
 
 void screen_move(uint16_t row, uint16_t col) {
-    VideoRegs r{0x0200, static_cast<uint16_t>(page << 8), 0, make_word(low_byte(row), low_byte(col))};
+    VideoRegs r{make_word(video_set_cursor, 0), make_word(page, 0), 0, make_word(low_byte(row), low_byte(col))};
     bios_video(r);
 }
 
 void screen_put(uint8_t ch) {
-    VideoRegs r{make_word(0x0A, ch), make_word(page, character_colour), 1, 0};  // character only
+    VideoRegs r{make_word(video_write_character, ch), make_word(page, character_colour), 1, 0};  // the colour stays
     bios_video(r);
 }
 
 void screen_scroll(uint16_t top, uint16_t bottom, uint16_t lines) {
     if (!blank_colour) {
-        VideoRegs r{0x0800, static_cast<uint16_t>(page << 8), 0, 0};  // read cell at cursor
+        VideoRegs r{make_word(video_read_cell, 0), make_word(page, 0), 0, 0};  // at the cursor
         bios_video(r);
         blank_colour = high_byte(r.ax) ? high_byte(r.ax) : 0x07;
     }
     uint16_t rows, cols;
     screen_size(rows, cols);
-    VideoRegs r{make_word(0x06, low_byte(lines)), make_word(graphics_mode() ? 0 : blank_colour, 0),
+    VideoRegs r{make_word(video_scroll_up, low_byte(lines)), make_word(graphics_mode() ? 0 : blank_colour, 0),
                 make_word(low_byte(top), 0), make_word(low_byte(bottom), low_byte(cols - 1))};
     bios_video(r);
 }

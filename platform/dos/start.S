@@ -164,11 +164,9 @@ far_poke:
     popl    %ebp
     retl
 
-# INT 24h, the run's own critical-error handler: note what struck and fail
-# the request, so that DOS returns an error (83, dos_fail_on_critical_error)
-# to it instead of asking "Abort, Retry, Fail". AH bit 7 marks a character
-# device; DI's low byte is the error code (a CriticalError). What it notes is
-# take_critical_error's answer (dos_services.h).
+# INT 24h, the run's own critical-error handler: note what struck (for
+# take_critical_error) and fail the request, so that DOS returns error 83 to
+# it instead of asking "Abort, Retry, Fail".
     .globl  critical_handler
 critical_handler:
     pushw   %bx

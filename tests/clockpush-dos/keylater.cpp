@@ -2,8 +2,7 @@
 // ticks later (18 when N is not given, about a second), once; so a program
 // started after it finds no key ready and must wait for one, as at a
 // keyboard. Only for a DOSBox start of its own: it never unloads.
-#include "dos_services.h"
-#include "dos_codes.h"
+#include "dos_request.h"
 
 extern "C" {
 void keylater_tick();
@@ -26,26 +25,12 @@ int program_main(const char* tail, uint16_t length) {
         if (tail[i] >= '0' && tail[i] <= '9') ticks = static_cast<uint16_t>(ticks * 10 + (tail[i] - '0'));
     if (ticks == 0) ticks = 18;
 
-    DosRequest in{};
-    DosReply out;
-    in.ah = dos_get_vector;
-    in.al = timer_tick_interrupt;
-    dos_int21(in, out);
-    keylater_old[0] = out.bx;
-    keylater_old[1] = out.es;
+    FarPointer old = interrupt_vector(timer_tick_interrupt);
+    keylater_old[0] = old.offset;
+    keylater_old[1] = old.segment;
     keylater_ticks = ticks;  // before the hook: the first tick may come at once
-
-    in = DosRequest{};
-    in.ah = dos_set_vector;
-    in.al = timer_tick_interrupt;
-    in.ds = data_segment();
-    in.dx = offset_of(reinterpret_cast<const void*>(keylater_tick));
-    dos_int21(in, out);
-
-    in = DosRequest{};
-    in.ah = dos_stay_resident;
-    in.al = 0;
-    in.dx = static_cast<uint16_t>((offset_of(__image_end) + 15u) >> 4);
-    dos_int21(in, out);
+    set_interrupt_vector(timer_tick_interrupt,
+                         {offset_of(reinterpret_cast<const void*>(keylater_tick)), data_segment()});
+    dos_request(dos_stay_resident, 0, 0, 0, static_cast<uint16_t>((offset_of(__image_end) + 15u) >> 4));
     return 1;  // not reached: function 31h does not return
 }

@@ -5,8 +5,9 @@
 //                    writes "chain ok" when it ends at its last block, else
 //                    "chain broken at SEGMENT"; then "largest P", the
 //                    paragraphs of the largest free block
-#include "dos_services.h"
 #include "dos_codes.h"
+#include "dos_request.h"
+#include "dos_services.h"
 #include "probe_out.h"
 
 extern "C" uint8_t far_peek(uint16_t segment, uint16_t offset);  // start.S
@@ -17,21 +18,10 @@ uint16_t far_word(uint16_t segment, uint16_t offset) {
     return make_word(far_peek(segment, static_cast<uint16_t>(offset + 1)), far_peek(segment, offset));
 }
 
-DosReply request(uint8_t function, uint16_t bx, uint16_t es = 0, uint16_t dx = 0) {
-    DosRequest in{};
-    DosReply out;
-    in.ah = function;
-    in.bx = bx;
-    in.es = es;
-    in.dx = dx;
-    dos_int21(in, out);
-    return out;
-}
-
-uint16_t largest_free() { return request(dos_allocate_memory, 0xFFFF).bx; }
+uint16_t largest_free() { return dos_memory_request(dos_allocate_memory, 0, 0xFFFF).bx; }
 
 int walk() {
-    DosReply lists = request(dos_list_of_lists, 0);
+    DosReply lists = dos_request(dos_list_of_lists, 0, 0, 0, 0);
     uint16_t block = far_word(lists.es, static_cast<uint16_t>(lists.bx - 2));
     bool ok = false;
     for (uint16_t n = 0; n < 4096; ++n) {
@@ -57,18 +47,14 @@ int walk() {
 }
 
 int hole(uint16_t kilobytes) {
-    DosReply hole = request(dos_allocate_memory, static_cast<uint16_t>(kilobytes * 64));
+    DosReply hole = dos_memory_request(dos_allocate_memory, 0, static_cast<uint16_t>(kilobytes * 64));
     if (hole.carry) return 2;
-    DosReply wall = request(dos_allocate_memory, largest_free());
+    DosReply wall = dos_memory_request(dos_allocate_memory, 0, largest_free());
     if (wall.carry) return 3;
-    request(dos_free_memory, 0, hole.ax);
+    dos_memory_request(dos_free_memory, hole.ax, 0);
     uint16_t psp = data_segment();
     uint16_t size = far_word(static_cast<uint16_t>(psp - 1), 3);  // our block, as the start-up left it
-    DosRequest in{};
-    DosReply out;
-    in.ah = dos_stay_resident;
-    in.dx = size;
-    dos_int21(in, out);
+    dos_request(dos_stay_resident, 0, 0, 0, size);
     return 4;
 }
 

@@ -12,19 +12,16 @@
 // does for a drive that is not ready on a character device, under the run's
 // own handler, and reports what the handler answered and noted. It ends
 // with the exit code 7.
-#include "dos_services.h"
 #include "dos_codes.h"
+#include "dos_request.h"
+#include "dos_services.h"
 #include "probe_out.h"
 
 namespace {
 
 uint32_t vector_24() {
-    DosRequest in{};
-    DosReply out;
-    in.ah = dos_get_vector;
-    in.al = critical_error_interrupt;
-    dos_int21(in, out);
-    return (static_cast<uint32_t>(out.es) << 16) | out.bx;
+    FarPointer v = interrupt_vector(critical_error_interrupt);
+    return (static_cast<uint32_t>(v.segment) << 16) | v.offset;
 }
 
 }  // namespace
@@ -37,10 +34,7 @@ int program_main(const char* tail, uint16_t length) {
     write(copy);
     write("]\r\n");
 
-    DosRequest in{};
-    DosReply out;
-    in.ah = dos_get_date;
-    dos_int21(in, out);
+    DosReply out = dos_request(dos_get_date, 0, 0, 0, 0);
     write("date ");
     write_number(out.cx);
     write(" ");

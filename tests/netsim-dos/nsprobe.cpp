@@ -13,11 +13,11 @@
 //          changes, all 32 bits, flags and segments (nsprobe.h)
 //   hook   (DOS only) hooks INT 21h with a handler that only jumps on, and
 //          stays resident, so that the vector no longer points where it did
-#include "dos_services.h"
 #include "dos_codes.h"
+#include "dos_request.h"
+#include "dos_services.h"
 #include "nsprobe.h"
 #include "probe_out.h"
-
 
 namespace {
 
@@ -27,17 +27,8 @@ void write_field(uint16_t value) {
     write_number(value);
 }
 
-DosReply ask(uint8_t ah, uint8_t al) {
-    DosRequest in{};
-    DosReply out;
-    in.ah = ah;
-    in.al = al;
-    dos_int21(in, out);
-    return out;
-}
-
 void show_clocks() {
-    DosReply r = ask(dos_get_date, 0);
+    DosReply r = dos_request(dos_get_date, 0, 0, 0, 0);
     write("date");
     write_field(r.cx);
     write_field(high_byte(r.dx));
@@ -45,7 +36,7 @@ void show_clocks() {
     write_field(low_byte(r.ax));
     write("\r\n");
 
-    r = ask(dos_get_time, 0);
+    r = dos_request(dos_get_time, 0, 0, 0, 0);
     write("time");
     write_field(high_byte(r.cx));
     write_field(low_byte(r.cx));
@@ -53,7 +44,7 @@ void show_clocks() {
     write_field(low_byte(r.dx));
     write("\r\n");
 
-    r = ask(dos_get_version, 1);
+    r = dos_request(dos_get_version, version_flag_in_bh, 0, 0, 0);
     write("version");
     write_field(low_byte(r.ax));
     write_field(high_byte(r.ax));
@@ -61,17 +52,12 @@ void show_clocks() {
 
     uint8_t clock[7];
     for (uint8_t& b : clock) b = 0xF6;
-    DosRequest in{};
-    DosReply out;
-    in.ah = shell_server_clock;
-    in.ds = data_segment();
-    in.dx = buffer_offset(clock, sizeof clock);
-    dos_int21(in, out);
+    dos_request(shell_server_clock, 0, 0, 0, clock, sizeof clock);
     write("server");
     for (uint8_t b : clock) write_field(b);
     write("\r\n");
 
-    r = ask(shell_connection, preferred_connection);
+    r = dos_request(shell_connection, preferred_connection, 0, 0, 0);
     write("id");
     write_field(low_byte(r.ax));
     write("\r\n");
@@ -94,16 +80,8 @@ void send_set() {
 }
 
 void show_free_memory() {
-    DosRequest in{};
-    DosReply out;
-    in.ah = dos_resize_memory;  // the own block (ES = PSP) to 64K
-    in.es = data_segment();
-    in.bx = 0x1000;
-    dos_int21(in, out);
-    in = DosRequest{};
-    in.ah = dos_allocate_memory;  // fails, and BX tells the largest block
-    in.bx = 0xFFFF;
-    dos_int21(in, out);
+    dos_memory_request(dos_resize_memory, data_segment(), 0x1000);  // the own block (the PSP's) to 64K
+    DosReply out = dos_memory_request(dos_allocate_memory, 0, 0xFFFF);  // fails, and BX tells the largest block
     write("mem");
     write_field(out.bx);
     write("\r\n");

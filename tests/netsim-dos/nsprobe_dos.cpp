@@ -1,12 +1,13 @@
 // NSPROBE on DOS: a second resident in front of NETSIM, and the registers
 // of INT 21h in full.
-#include "dos_services.h"
 #include "dos_codes.h"
+#include "dos_request.h"
+#include "dos_services.h"
 #include "nsprobe.h"
 
 // The vector that hook_entry jumps on through, and the entry itself.
 extern "C" {
-uint16_t old_int21[2];
+FarPointer old_int21;
 void hook_entry();
 }
 asm(".pushsection .text.hook_entry,\"ax\"\n"
@@ -15,24 +16,11 @@ asm(".pushsection .text.hook_entry,\"ax\"\n"
     ".popsection\n");
 
 void hook_and_stay() {
-    DosRequest in{};
-    DosReply out;
-    in.ah = dos_get_vector;
-    in.al = dos_interrupt;
-    dos_int21(in, out);
-    old_int21[0] = out.bx;
-    old_int21[1] = out.es;
-    in = DosRequest{};
-    in.ah = dos_set_vector;
-    in.al = dos_interrupt;
-    in.ds = data_segment();
-    in.dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(hook_entry));
-    dos_int21(in, out);
+    old_int21 = interrupt_vector(dos_interrupt);
+    uint16_t entry = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(hook_entry));
+    set_interrupt_vector(dos_interrupt, {entry, data_segment()});
     write("hooked\r\n");
-    in = DosRequest{};
-    in.ah = dos_stay_resident;  // with the whole 64K segment: the stack is at its top
-    in.dx = 0x1000;
-    dos_int21(in, out);
+    dos_request(dos_stay_resident, 0, 0, 0, 0x1000);  // with the whole 64K segment: the stack is at its top
 }
 
 // Registers as regs.S loads and stores them.
