@@ -4,11 +4,9 @@
 
 #include <stdint.h>
 
-extern "C" {
+#include "far_memory.h"
 
-// Bytes of any segment (start.S).
-uint8_t far_peek(uint16_t segment, uint16_t offset);
-void far_poke(uint16_t segment, uint16_t offset, uint8_t value);
+extern "C" {
 
 // count bytes from from_segment:from_offset to to_segment:to_offset.
 void far_copy(uint16_t to_segment, uint16_t to_offset, uint16_t from_segment, uint16_t from_offset,

@@ -6,6 +6,8 @@
 
 #include <stdint.h>
 
+#include "far_memory.h"
+
 // INT 10h functions, in AH.
 enum VideoFunction : uint8_t {
     video_set_mode = 0x00,         // AL the mode
@@ -32,6 +34,5 @@ struct VideoRegs {
 };
 
 extern "C" {
-void bios_video(VideoRegs& regs);                      // start.S
-uint8_t far_peek(uint16_t segment, uint16_t offset);  // start.S: a byte of any segment
+void bios_video(VideoRegs& regs);  // start.S
 }

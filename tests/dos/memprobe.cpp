@@ -8,9 +8,8 @@
 #include "dos_codes.h"
 #include "dos_request.h"
 #include "dos_services.h"
+#include "far_memory.h"
 #include "probe_out.h"
-
-extern "C" uint8_t far_peek(uint16_t segment, uint16_t offset);  // start.S
 
 namespace {
 
