@@ -173,10 +173,9 @@ Text read_line(uint8_t channel) {
 
 // The scan's common case in one loop: a plain line, then the next, with no
 // call and no bookkeeping per line.
-void pass_lines(uint8_t channel, Text lead) {
+void pass_lines(uint8_t channel, LineTest wanted) {
     check_channel(channel);
-    if (!data_remains || lead.length < 2) return;
-    const uint16_t first_two = static_cast<uint16_t>(lead.bytes[0] | lead.bytes[1] << 8);
+    if (!data_remains) return;
     uint8_t* const end = data_end;
     uint8_t* at = next;
     const uint8_t* last = nullptr;
@@ -187,7 +186,7 @@ void pass_lines(uint8_t channel, Text lead) {
         uint8_t* after = plain_line(at, end, length);
         if (!after) break;
         if (line_room_error(last_length, 0, length)) break;  // left to read_line, which raises
-        if (length >= 2 && static_cast<uint16_t>(at[0] | at[1] << 8) == first_two) break;
+        if (wanted(Text{at, length})) break;
         // The end test must find a byte other than Ctrl-Z without a read.
         if (after == end || (*after == end_of_file_mark && !device)) break;
         last = at;

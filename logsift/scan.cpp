@@ -22,11 +22,6 @@ constexpr uint8_t log_channel = 1;
 
 Text empty_text() { return Text{nullptr, 0}; }
 
-bool is_time_change(Text line) {
-    Text marker = literal(time_change_marker);
-    return texts_equal(prefix(line, marker.length), marker);
-}
-
 constexpr char no_cr_line_ends[] = "no CR line ends (copied in text mode?)";
 
 // A missing log is told on standard output, and on standard error too when
@@ -48,6 +43,11 @@ void scan_error_trap() {
 
 }  // namespace
 
+bool is_time_change(Text line) {
+    Text marker = literal(time_change_marker);
+    return texts_equal(prefix(line, marker.length), marker);
+}
+
 void scan_log() {
     set_error_trap(scan_error_trap);
     print_text(literal(banner), true);
@@ -61,7 +61,7 @@ void scan_log() {
     Single change_count = single_zero;
     keep_text(read_line(log_channel));  // the line before the next: kept_text
     for (;;) {
-        pass_lines(log_channel, literal(time_change_marker));  // the lines that cannot be one
+        pass_lines(log_channel, is_time_change);
         Text current_line = read_line(log_channel);
         if (is_time_change(current_line)) {
             change_count = single_add_one(change_count);
