@@ -3,9 +3,9 @@
 #include "clocktext.h"
 #include "dos_services.h"
 #include "errors.h"
-#include "input.h"
+#include "line_reader.h"
 #include "output.h"
-#include "run.h"
+#include "run_start_end.h"
 #include "single.h"
 #include "text.h"
 

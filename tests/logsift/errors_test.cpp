@@ -4,7 +4,7 @@
 
 #include "dos_codes.h"
 #include "harness.h"
-#include "input.h"
+#include "line_reader.h"
 #include "output.h"
 
 namespace {

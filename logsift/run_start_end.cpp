@@ -1,6 +1,6 @@
-#include "run.h"
+#include "run_start_end.h"
 
-#include "file.h"
+#include "input_file.h"
 #include "output.h"
 #include "dos_request.h"
 #include "text.h"

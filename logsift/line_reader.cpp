@@ -1,9 +1,9 @@
-#include "input.h"
+#include "line_reader.h"
 
+#include "byte_runs.h"
 #include "compiler.h"
 #include "dos_codes.h"
-#include "file.h"
-#include "runs.h"
+#include "input_file.h"
 
 namespace {
 
