@@ -5,12 +5,10 @@
 
 namespace {
 
-// The backward check reads the server's two-digit year as the full year
-// within 50 years of the PC's, from 50 before up to 49 after: a PC in 2026
-// takes 99 for 1999, one in 2085 takes 85 for 2085, one in 1995 takes 05 for
-// 2005. Both years are compared counted from 50 years before the PC's, so
-// the PC's is always 50 and the server's 0 to 99. A year byte past 99, which
-// no server sends, counts by its last two digits.
+// The server's two-digit year is the year within 50 years of the PC's, 50
+// before to 49 after (in 2026, 99 is 1999). Counted from 50 years before the
+// PC's, the PC's is always 50 and the server's 0 to 99; a year byte past 99
+// counts by its last two digits.
 constexpr uint16_t pc_year_in_span = 50;
 
 uint16_t server_year_in_span() {

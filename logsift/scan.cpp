@@ -25,11 +25,9 @@ Text empty_text() { return Text{nullptr, 0}; }
 constexpr char no_cr_line_ends[] = "no CR line ends (copied in text mode?)";
 
 // A missing log is told on standard output, and on standard error too when
-// the output goes elsewhere than the screen, where nobody may see it. A log
-// of fewer than two lines simply has nothing to show; every other error is
-// told on standard error. A log whose CR LF line ends became LF reads as
-// one line, which ends the run in one of these ways: the likely cause is
-// told after it.
+// that is not the screen, where nobody may see it. Too few lines is no
+// error. A log whose CR LF line ends became LF reads as one line: the
+// likely cause follows whatever ended the run.
 void scan_error_trap() {
     uint16_t number = error_code();
     if (number == error_file_not_found) {
