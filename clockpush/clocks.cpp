@@ -5,12 +5,10 @@
 
 namespace {
 
-// The backward check reads the server's two-digit year as the full year
-// within 50 years of the PC's, from 50 before up to 49 after: a PC in 2026
-// takes 99 for 1999, one in 2085 takes 85 for 2085, one in 1995 takes 05 for
-// 2005. Both years enter the key counted from 50 years before the PC's, so
-// the PC's is always 50 and the server's 0 to 99. A year byte past 99, which
-// no server sends, counts by its last two digits.
+// The server's two-digit year is the year within 50 years of the PC's, 50
+// before to 49 after (in 2026, 99 is 1999). Counted from 50 years before the
+// PC's, the PC's is always 50 and the server's 0 to 99; a year byte past 99
+// counts by its last two digits.
 constexpr uint16_t pc_year_in_span = 50;
 
 uint16_t server_year_in_span() {
@@ -19,19 +17,17 @@ uint16_t server_year_in_span() {
     return ahead % 100;
 }
 
-// A clock as six fields, most significant first.
-struct ClockKey {
-    uint16_t field[6];
-};
-
-ClockKey pc_key(uint16_t year) {
-    return {{year, local_clock.month, local_clock.day, local_clock.hour, local_clock.minute,
-             local_clock.second}};
-}
-
-ClockKey server_key(uint16_t year) {
-    return {{year, server_clock.month, server_clock.day, server_clock.hour, server_clock.minute,
-             server_clock.second}};
+// Which way the PC's clock lies from the server's, on the years given: less
+// than 0 when it is earlier, more when later, 0 when they agree to the
+// second.
+int32_t compare_clocks(uint16_t pc_year, uint16_t server_year) {
+    int32_t order = int32_t{pc_year} - server_year;
+    if (order == 0) order = local_clock.month - server_clock.month;
+    if (order == 0) order = local_clock.day - server_clock.day;
+    if (order == 0) order = local_clock.hour - server_clock.hour;
+    if (order == 0) order = local_clock.minute - server_clock.minute;
+    if (order == 0) order = local_clock.second - server_clock.second;
+    return order;
 }
 
 void refresh_clocks() {
@@ -45,23 +41,16 @@ void refresh_clocks() {
 uint16_t clock_would_go_back() {
     refresh_clocks();
     // Years on one scale, so that a PC in 2000 is not taken as earlier than
-    // a server in 1999, nor a PC in 2085 as later than a server in 85.
-    ClockKey pc = pc_key(pc_year_in_span);
-    ClockKey server = server_key(server_year_in_span());
-    for (int i = 0; i < 6; ++i)
-        if (pc.field[i] != server.field[i]) return pc.field[i] < server.field[i] ? 1 : 0;
-    return 0;  // a set to the same second moves nothing
+    // a server in 1999, nor a PC in 2085 as later than a server in 85. A set
+    // to the same second moves nothing.
+    return compare_clocks(pc_year_in_span, server_year_in_span()) < 0 ? 1 : 0;
 }
 
 uint16_t clocks_differ() {
     refresh_clocks();
     // The set carries the year in two digits (pc_line's), so that is all
     // that can differ.
-    ClockKey pc = pc_key(pc_line.year);
-    ClockKey server = server_key(server_clock.year);
-    for (int i = 0; i < 6; ++i)
-        if (pc.field[i] != server.field[i]) return 1;
-    return 0;
+    return compare_clocks(pc_line.year, server_clock.year) != 0 ? 1 : 0;
 }
 
 uint16_t set_server_clock() {

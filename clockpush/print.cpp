@@ -30,7 +30,6 @@ void put_padding(char fill, uint16_t count) {
     while (count--) put_char(fill);
 }
 
-// One conversion: the value's characters, padded to width.
 void put_field(const char* chars, uint16_t length, bool left, char fill, uint16_t width) {
     uint16_t padding = length < width ? width - length : 0;
     if (!left) put_padding(fill, padding);

@@ -1,10 +1,7 @@
 #include "requests.h"
 
-#include "dos_codes.h"
+#include "dos_request.h"
 #include "records.h"
-
-ShellRequest shell_request;
-ShellReply last_reply;
 
 namespace {
 
@@ -16,8 +13,6 @@ constexpr uint16_t info_subversion = 51;
 constexpr uint16_t info_max_connections = 52;
 constexpr uint16_t info_connections_in_use = 54;
 
-uint8_t al_of(const ShellReply& reply) { return low_byte(reply.ax); }
-
 // A 16-bit word as the machine loads it from memory: low byte first.
 uint16_t load_word(const uint8_t* bytes) { return make_word(bytes[1], bytes[0]); }
 
@@ -28,17 +23,10 @@ void put_length(uint8_t* packet, uint16_t length) {
     packet[1] = high_byte(length);
 }
 
-// E3h with the request at DS:SI and the reply buffer at ES:DI; returns AL,
-// the completion code.
+// E3h; returns AL, the completion code.
 uint8_t send_packet(const uint8_t* request, uint16_t request_size, uint8_t* reply,
                     uint16_t reply_size) {
-    shell_request.ah = shell_packet_request;
-    shell_request.ds = data_segment();
-    shell_request.si = buffer_offset(request, request_size);
-    shell_request.es = data_segment();
-    shell_request.di = buffer_offset(reply, reply_size);
-    call_int21(shell_request);
-    return al_of(last_reply);
+    return low_byte(dos_packet_request(shell_packet_request, 0, request, request_size, reply, reply_size).ax);
 }
 
 // E3h with a one-byte request (the subfunction alone) and an empty reply.
@@ -49,29 +37,17 @@ uint8_t send_bare(uint8_t subfunction) {
     return send_packet(request, sizeof request, reply, sizeof reply);
 }
 
-// A function that takes no buffer; AL is set by the caller where it counts.
-void simple_request(uint8_t ah) {
-    shell_request.ah = ah;
-    call_int21(shell_request);
-}
-
 // Keys redirected from a file that has run out: DOS's answer to function
 // 08h is then no key at all (DOSBox repeats the last one read), and it must
 // never pass for the space bar.
 bool input_has_run_out() {
-    shell_request.ah = dos_ioctl;
-    shell_request.al = ioctl_get_device_info;
-    shell_request.bx = standard_input;
-    call_int21(shell_request);
-    if (last_reply.carry || (last_reply.dx & device_is_character)) return false;
-    shell_request.al = ioctl_input_status;
-    call_int21(shell_request);
-    return !last_reply.carry && low_byte(last_reply.ax) == 0;
+    DosReply info = dos_request(dos_ioctl, ioctl_get_device_info, standard_input, 0, 0);
+    if (info.carry || (info.dx & device_is_character)) return false;
+    DosReply status = dos_request(dos_ioctl, ioctl_input_status, standard_input, 0, 0);
+    return !status.carry && low_byte(status.ax) == 0;
 }
 
 }  // namespace
-
-void call_int21(const ShellRequest& request) { dos_int21(request, last_reply); }
 
 uint16_t get_access_level(uint16_t& read_flag, uint16_t& write_flag) {
     uint8_t request[3] = {0, 0, bindery_access_level};
@@ -88,9 +64,7 @@ uint16_t get_access_level(uint16_t& read_flag, uint16_t& write_flag) {
 }
 
 uint16_t get_preferred_connection() {
-    shell_request.al = preferred_connection;
-    simple_request(shell_connection);
-    return al_of(last_reply);
+    return low_byte(dos_request(shell_connection, preferred_connection, 0, 0, 0).ax);
 }
 
 uint16_t get_server_info(uint16_t connection) {
@@ -110,12 +84,9 @@ uint16_t get_server_info(uint16_t connection) {
 }
 
 void get_server_clock(uint16_t connection) {
-    uint8_t reply[7] = {0, 0, 0, 0, 0, 0, 0};
-    shell_request.ah = shell_server_clock;
-    shell_request.ds = data_segment();
-    shell_request.dx = buffer_offset(reply, sizeof reply);
-    call_int21(shell_request);
-    server_clock = {reply[0], reply[1], reply[2], reply[3], reply[4], reply[5], reply[6]};
+    static_assert(sizeof server_clock == 7, "E7h's reply, byte for byte");
+    server_clock = ServerClock{};  // what no shell writes reads as 0
+    dos_request(shell_server_clock, 0, 0, 0, &server_clock, sizeof server_clock);
     ServerStatus& row = server_row(connection);
     row.year = server_clock.year;
     copy_text(row.month_name, month_name_of(server_clock.month), day_name_size);
@@ -144,52 +115,44 @@ uint16_t send_clock_set() {
 }
 
 void read_local_date() {
-    simple_request(dos_get_date);
-    uint8_t month = high_byte(last_reply.dx);
-    uint8_t weekday = al_of(last_reply);
-    local_clock.year = last_reply.cx;
+    DosReply date = dos_request(dos_get_date, 0, 0, 0, 0);
+    uint8_t month = high_byte(date.dx);
+    uint8_t weekday = low_byte(date.ax);
+    local_clock.year = date.cx;
     local_clock.month = month;
-    local_clock.day = low_byte(last_reply.dx);
+    local_clock.day = low_byte(date.dx);
     local_clock.weekday = weekday;
-    pc_line.year = static_cast<uint8_t>(last_reply.cx % 100);
+    pc_line.year = static_cast<uint8_t>(date.cx % 100);
     copy_text(pc_line.month_name, month_name_of(month), day_name_size);
     pc_line.day = local_clock.day;
     copy_text(pc_line.weekday_name, weekday_name_of(weekday), day_name_size);
 }
 
 void read_local_time() {
-    simple_request(dos_get_time);
-    local_clock.hour = pc_line.hour = high_byte(last_reply.cx);
-    local_clock.minute = pc_line.minute = low_byte(last_reply.cx);
-    local_clock.second = pc_line.second = high_byte(last_reply.dx);
-    local_clock.hundredths = low_byte(last_reply.dx);
+    DosReply time = dos_request(dos_get_time, 0, 0, 0, 0);
+    local_clock.hour = pc_line.hour = high_byte(time.cx);
+    local_clock.minute = pc_line.minute = low_byte(time.cx);
+    local_clock.second = pc_line.second = high_byte(time.dx);
+    local_clock.hundredths = low_byte(time.dx);
 }
 
 void read_dos_version() {
-    shell_request.al = version_flag_in_bh;
-    simple_request(dos_get_version);
-    pc_line.version = low_byte(last_reply.ax);
-    pc_line.subversion = high_byte(last_reply.ax);
+    DosReply version = dos_request(dos_get_version, version_flag_in_bh, 0, 0, 0);
+    pc_line.version = low_byte(version.ax);
+    pc_line.subversion = high_byte(version.ax);
 }
 
 void write_output(const char* bytes, uint16_t length) {
-    shell_request.ah = dos_write;
-    shell_request.bx = standard_output;
-    shell_request.cx = length;
-    shell_request.ds = data_segment();
-    shell_request.dx = buffer_offset(bytes, length);
-    call_int21(shell_request);
+    dos_request(dos_write, 0, standard_output, length, bytes, length);
 }
 
 uint8_t read_key() {
     if (input_has_run_out()) return end_of_file_mark;
-    simple_request(dos_read_key);
-    return low_byte(last_reply.ax);
+    return low_byte(dos_request(dos_read_key, 0, 0, 0, 0).ax);
 }
 
 void end_process(uint16_t code) {
-    shell_request.al = static_cast<uint8_t>(code);
-    simple_request(dos_exit);
+    dos_request(dos_exit, static_cast<uint8_t>(code), 0, 0, 0);
 }
 
 uint16_t swap_word_bytes(uint16_t value) { return make_word(low_byte(value), high_byte(value)); }

@@ -1,21 +1,9 @@
 // The requests that clockpush sends through INT 21h, to DOS and to the
-// NetWare shell, each in one register image. Each request about the clocks
-// and the shell stores its answer in the records (records.h).
+// NetWare shell. Each request about the clocks and the shell stores its
+// answer in the records (records.h).
 #pragma once
 
 #include <stdint.h>
-
-#include "dos_services.h"
-
-using ShellRequest = DosRequest;
-using ShellReply = DosReply;
-
-extern ShellRequest shell_request;  // the one register image of the run
-extern ShellReply last_reply;       // registers after the latest request
-
-// Issues INT 21h with request and keeps the registers in last_reply; it
-// judges nothing.
-void call_int21(const ShellRequest& request);
 
 // Shell: E3h 46h. 1 when the shell answered AL 0 with a non-zero object ID,
 // and then read_flag and write_flag are 0 or 1; else 0, flags untouched.

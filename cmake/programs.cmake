@@ -19,7 +19,7 @@ set(DOS_CXX_FLAGS ${FREESTANDING_FLAGS}
   -m16 -march=i386 -Os -nostdlib -fno-pic -fno-pie -fno-stack-protector -fno-asynchronous-unwind-tables
   -fno-unwind-tables -mgeneral-regs-only -fno-threadsafe-statics
   -fno-use-cxa-atexit -ffunction-sections -fdata-sections
-  -fno-tree-loop-distribute-patterns)
+  -fno-tree-loop-distribute-patterns -malign-data=abi)
 set(DOS_LINKER_SCRIPT ${PROJECT_SOURCE_DIR}/platform/dos/com.ld)
 
 # add_program(NAME COM_NAME [STACK BYTES] SOURCES ...)

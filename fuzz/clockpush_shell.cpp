@@ -158,8 +158,6 @@ void answer(const DosRequest& in, DosReply& out) {
 void start() {
     fake::reset();
     clear_records();
-    shell_request = ShellRequest{};
-    last_reply = ShellReply{};
     seen = Seen{};
     fake::set_handler(answer);
 }

@@ -21,9 +21,9 @@
 #include "dos_codes.h"
 #include "errors.h"
 #include "fake_dos.h"
-#include "file.h"
-#include "input.h"
-#include "run.h"
+#include "input_file.h"
+#include "line_reader.h"
+#include "run_start_end.h"
 #include "text.h"
 
 namespace {

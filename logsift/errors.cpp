@@ -62,24 +62,13 @@ void raise_critical_error(ErrorPlace place) {
 }
 
 const char* error_words(uint16_t number) {
-    switch (number) {
-    case error_line_too_long: return "line longer than 32766 bytes";
-    case error_out_of_string_space: return "line too long for the string storage";
-    case error_device_not_ready: return "device not ready";
-    case error_write_fault: return "write fault";
-    case error_out_of_paper: return "printer out of paper";
-    case error_bad_channel: return "file not open";
-    case error_file_not_found: return "file not found";
-    case error_channel_open: return "file already open";
-    case error_device_io: return "device or network failure";
-    case error_disk_full: return "disk full";
-    case error_past_end: return "input past end of file";
-    case error_bad_unit: return "drive or device unavailable";
-    case error_sharing: return "sharing or lock violation";
-    case error_drive_not_ready: return "drive not ready";
-    case error_unknown_media: return "unrecognised disk";
-    case error_access_denied: return "access denied";
-    case error_path_not_found: return "path not found";
-    default: return "failed";
-    }
+#define LOGSIFT_ERROR_MEANING(name, number, words) {error_##name, words},
+    static const struct {
+        uint8_t number;
+        const char* words;
+    } meanings[] = {LOGSIFT_ERRORS(LOGSIFT_ERROR_MEANING)};
+#undef LOGSIFT_ERROR_MEANING
+    for (const auto& meaning : meanings)
+        if (meaning.number == number) return meaning.words;
+    return "failed";
 }

@@ -4,26 +4,33 @@
 
 #include "dos_codes.h"  // the DOS codes that decide an error number
 
+// Every error of the run: its name, its number (as the error line shows
+// it) and what it means there, in one table.
+#define LOGSIFT_ERRORS(E)                                                                    \
+    E(line_too_long, 5, "line longer than 32766 bytes")                                      \
+    E(out_of_string_space, 14, "line too long for the string storage")                       \
+    E(device_not_ready, 24, "device not ready")           /* a character device's not-ready */ \
+    E(write_fault, 25, "write fault")                                                        \
+    E(out_of_paper, 27, "printer out of paper")                                              \
+    E(bad_channel, 52, "file not open")                   /* reading a channel not open */  \
+    E(file_not_found, 53, "file not found")               /* an open refused but by 3, 5 */ \
+    E(channel_open, 55, "file already open")              /* opening an open channel */     \
+    E(device_io, 57, "device or network failure")         /* any other critical error */    \
+    E(disk_full, 61, "disk full")                         /* a write took fewer bytes */    \
+    E(past_end, 62, "input past end of file")             /* read_line with no data left */ \
+    E(bad_unit, 68, "drive or device unavailable")                                           \
+    E(sharing, 70, "sharing or lock violation")           /* or a write-protected disk */   \
+    E(drive_not_ready, 71, "drive not ready")                                                \
+    E(unknown_media, 72, "unrecognised disk")                                                \
+    E(access_denied, 75, "access denied")                                                    \
+    E(path_not_found, 76, "path not found")
+
+#define LOGSIFT_ERROR_NAME(name, number, words) error_##name = number,
 enum ErrorNumber : uint8_t {
     error_none = 0,
-    error_line_too_long = 5,          // a line longer than 32,766 bytes
-    error_out_of_string_space = 14,   // no room in the string storage for the line
-    error_device_not_ready = 24,      // drive not ready, on a character device
-    error_write_fault = 25,
-    error_out_of_paper = 27,
-    error_bad_channel = 52,           // reading a channel that is not open
-    error_file_not_found = 53,        // the open refused for any reason but 3 and 5
-    error_channel_open = 55,          // opening a channel that is already open
-    error_device_io = 57,             // any other critical error; a device read failed
-    error_disk_full = 61,             // a write took fewer bytes than it was given
-    error_past_end = 62,              // read_line with no data left
-    error_bad_unit = 68,
-    error_sharing = 70,               // sharing or lock violation, write-protected disk
-    error_drive_not_ready = 71,
-    error_unknown_media = 72,
-    error_access_denied = 75,
-    error_path_not_found = 76,
+    LOGSIFT_ERRORS(LOGSIFT_ERROR_NAME)
 };
+#undef LOGSIFT_ERROR_NAME
 
 // What an error was about, for the line that tells it.
 enum ErrorPlace : uint8_t {
@@ -59,5 +66,6 @@ uint8_t critical_error_number(uint16_t kind);
 // is raised. Returns when none struck.
 void raise_critical_error(ErrorPlace place);
 
-// What the error means, in a few plain words.
+// What the error means, in a few plain words; "failed" for a number that
+// the table has not.
 const char* error_words(uint16_t number);

@@ -26,8 +26,7 @@ constexpr uint16_t long_item = 256;  // an item this long starts a new line unle
 Route route;
 uint16_t width;  // the screen's columns; the item-fit rule uses it on both routes
 
-// Standard-output route: the column counter.
-uint16_t column;
+uint16_t column;  // standard-output route, from 1
 
 // Screen route: the cursor, from 0. col may stand one past the last column:
 // the next character shown then starts the next row.

@@ -3,9 +3,9 @@
 #include "clocktext.h"
 #include "dos_services.h"
 #include "errors.h"
-#include "input.h"
+#include "line_reader.h"
 #include "output.h"
-#include "run.h"
+#include "run_start_end.h"
 #include "single.h"
 #include "text.h"
 
@@ -22,19 +22,12 @@ constexpr uint8_t log_channel = 1;
 
 Text empty_text() { return Text{nullptr, 0}; }
 
-bool is_time_change(Text line) {
-    Text marker = literal(time_change_marker);
-    return texts_equal(prefix(line, marker.length), marker);
-}
-
 constexpr char no_cr_line_ends[] = "no CR line ends (copied in text mode?)";
 
 // A missing log is told on standard output, and on standard error too when
-// the output goes elsewhere than the screen, where nobody may see it. A log
-// of fewer than two lines simply has nothing to show; every other error is
-// told on standard error. A log whose CR LF line ends became LF reads as
-// one line, which ends the run in one of these ways: the likely cause is
-// told after it.
+// that is not the screen, where nobody may see it. Too few lines is no
+// error. A log whose CR LF line ends became LF reads as one line: the
+// likely cause follows whatever ended the run.
 void scan_error_trap() {
     uint16_t number = error_code();
     if (number == error_file_not_found) {
@@ -47,6 +40,11 @@ void scan_error_trap() {
 }
 
 }  // namespace
+
+bool is_time_change(Text line) {
+    Text marker = literal(time_change_marker);
+    return texts_equal(prefix(line, marker.length), marker);
+}
 
 void scan_log() {
     set_error_trap(scan_error_trap);
@@ -61,7 +59,7 @@ void scan_log() {
     Single change_count = single_zero;
     keep_text(read_line(log_channel));  // the line before the next: kept_text
     for (;;) {
-        pass_lines(log_channel, literal(time_change_marker));  // the lines that cannot be one
+        pass_lines(log_channel, is_time_change);
         Text current_line = read_line(log_channel);
         if (is_time_change(current_line)) {
             change_count = single_add_one(change_count);

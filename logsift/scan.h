@@ -1,6 +1,11 @@
 // The scan of the file server's error log for changes of the network time.
 #pragma once
 
-// Prints the header, every line that begins with the time-change marker
-// together with the line before it, and the number of such lines.
+#include "text.h"
+
+// The one rule of what the scan lists: a line that begins with 1.1.110.
+bool is_time_change(Text line);
+
+// Prints the header, every time change with the line before it, and their
+// number.
 [[noreturn]] void scan_log();

@@ -2,34 +2,61 @@
 
 namespace {
 
-DosReply issue(uint8_t function, uint8_t al, uint16_t bx, uint16_t cx, uint16_t dx, uint16_t ds, uint16_t es = 0) {
-    DosRequest in{};
+// Kept in the data segment rather than on the stack, where the DOS build
+// reaches it in shorter instructions; each request clears it first.
+DosRequest image;
+
+DosRequest& fresh_image(uint8_t function, uint8_t al) {
+    image = DosRequest{};
+    image.ah = function;
+    image.al = al;
+    return image;
+}
+
+DosReply issue_image() {
     DosReply out;
-    in.ah = function;
-    in.al = al;
-    in.bx = bx;
-    in.cx = cx;
-    in.dx = dx;
-    in.ds = ds;
-    in.es = es;
-    dos_int21(in, out);
+    dos_int21(image, out);
     return out;
 }
 
 }  // namespace
 
 DosReply dos_request(uint8_t function, uint8_t al, uint16_t bx, uint16_t cx, uint16_t dx) {
-    return issue(function, al, bx, cx, dx, 0);
+    DosRequest& in = fresh_image(function, al);
+    in.bx = bx;
+    in.cx = cx;
+    in.dx = dx;
+    return issue_image();
 }
 
 DosReply dos_request(uint8_t function, uint8_t al, uint16_t bx, uint16_t cx, const void* bytes, uint16_t size) {
-    return issue(function, al, bx, cx, buffer_offset(bytes, size), data_segment());
+    DosRequest& in = fresh_image(function, al);
+    in.bx = bx;
+    in.cx = cx;
+    in.dx = buffer_offset(bytes, size);
+    in.ds = data_segment();
+    return issue_image();
+}
+
+DosReply dos_packet_request(uint8_t function, uint8_t al, const void* request, uint16_t request_size, void* reply,
+                            uint16_t reply_size) {
+    DosRequest& in = fresh_image(function, al);
+    in.si = buffer_offset(request, request_size);
+    in.di = buffer_offset(reply, reply_size);
+    in.ds = in.es = data_segment();
+    return issue_image();
 }
 
 DosReply dos_memory_request(uint8_t function, uint16_t segment, uint16_t paragraphs) {
-    return issue(function, 0, paragraphs, 0, 0, 0, segment);
+    DosRequest& in = fresh_image(function, 0);
+    in.bx = paragraphs;
+    in.es = segment;
+    return issue_image();
 }
 
 void set_interrupt_vector(uint8_t interrupt, FarPointer handler) {
-    issue(dos_set_vector, interrupt, 0, 0, handler.offset, handler.segment);
+    DosRequest& in = fresh_image(dos_set_vector, interrupt);
+    in.dx = handler.offset;
+    in.ds = handler.segment;
+    issue_image();
 }

@@ -12,6 +12,12 @@ DosReply dos_request(uint8_t function, uint8_t al, uint16_t bx, uint16_t cx, uin
 // DS:DX (a name with its closing 00h, a block to read or to write).
 DosReply dos_request(uint8_t function, uint8_t al, uint16_t bx, uint16_t cx, const void* bytes, uint16_t size);
 
+// The same for a request that hands over a packet of request_size bytes at
+// DS:SI and a buffer of reply_size bytes at ES:DI for the answer (the
+// NetWare shell's E3h requests).
+DosReply dos_packet_request(uint8_t function, uint8_t al, const void* request, uint16_t request_size, void* reply,
+                            uint16_t reply_size);
+
 // count bytes of the program's data to a handle (function 40h); AX of the
 // reply tells how many went.
 inline DosReply dos_write_bytes(uint16_t handle, const void* bytes, uint16_t count) {

@@ -205,8 +205,6 @@ void start(FakeShell& shell) {
     shell.log.clear();
     shell.out.clear();
     clear_records();
-    shell_request = ShellRequest{};
-    last_reply = ShellReply{};
     fake::set_handler([&shell](const DosRequest& in, DosReply& out) { shell.answer(in, out); });
 }
 

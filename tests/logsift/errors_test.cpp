@@ -4,7 +4,7 @@
 
 #include "dos_codes.h"
 #include "harness.h"
-#include "input.h"
+#include "line_reader.h"
 #include "output.h"
 
 namespace {
@@ -163,6 +163,14 @@ TEST(ErrorTrap, ReportLineNamesTheFileAndTheError) {
         {error_write_fault, place_output, "logsift: standard output: write fault (error 25)\r\n"},
         {error_out_of_paper, place_output, "logsift: standard output: printer out of paper (error 27)\r\n"},
         {error_disk_full, place_output, "logsift: standard output: disk full (error 61)\r\n"},
+        {error_device_not_ready, place_input, "logsift: SYS$LOG.ERR: device not ready (error 24)\r\n"},
+        {error_bad_channel, place_input, "logsift: SYS$LOG.ERR: file not open (error 52)\r\n"},
+        {error_file_not_found, place_input, "logsift: SYS$LOG.ERR: file not found (error 53)\r\n"},
+        {error_channel_open, place_input, "logsift: SYS$LOG.ERR: file already open (error 55)\r\n"},
+        {error_device_io, place_input, "logsift: SYS$LOG.ERR: device or network failure (error 57)\r\n"},
+        {error_past_end, place_input, "logsift: SYS$LOG.ERR: input past end of file (error 62)\r\n"},
+        {error_bad_unit, place_input, "logsift: SYS$LOG.ERR: drive or device unavailable (error 68)\r\n"},
+        {error_unknown_media, place_input, "logsift: SYS$LOG.ERR: unrecognised disk (error 72)\r\n"},
         {200, place_input, "logsift: SYS$LOG.ERR: failed (error 200)\r\n"},
     };
     for (const Report& r : reports) {

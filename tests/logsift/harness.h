@@ -7,7 +7,7 @@
 
 #include "errors.h"
 #include "fake_machine.h"
-#include "run.h"
+#include "run_start_end.h"
 #include "sizes.h"
 #include "single.h"
 #include "text.h"

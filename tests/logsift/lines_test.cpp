@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "harness.h"
-#include "input.h"
+#include "line_reader.h"
 #include "scan_model.h"
 
 namespace {

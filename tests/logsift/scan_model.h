@@ -54,6 +54,8 @@ inline std::string scan_output(const std::string& file, const std::string& line_
     std::string out;
     int count = 0;
     for (size_t i = 1; i < lines.size(); ++i) {
+        // Written out here, not taken from the program: the model checks the
+        // scan's rule too.
         if (lines[i].compare(0, 7, "1.1.110") != 0) continue;
         ++count;
         out += print(lines[i - 1]) + print(lines[i]) + line_end;

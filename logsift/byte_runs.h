@@ -85,7 +85,6 @@ inline uint16_t nul_run_length(const uint8_t* bytes, uint16_t count) {
         at += 4 * sizeof(Word);
     }
     for (; end - at >= static_cast<ptrdiff_t>(sizeof(Word)); at += sizeof(Word)) {
-        // The lane of the lowest byte that is not NUL.
         if (Word word = load_word<Word>(at)) return static_cast<uint16_t>((at - bytes) + lowest_lane(word));
     }
     while (at < end && *at == 0) ++at;

@@ -1,4 +1,4 @@
-#include "file.h"
+#include "input_file.h"
 
 #include "errors.h"
 #include "dos_request.h"

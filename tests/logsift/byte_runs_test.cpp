@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "runs.h"
+#include "byte_runs.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "input.h"
+#include "line_reader.h"
 
+#include "byte_runs.h"
 #include "compiler.h"
 #include "dos_codes.h"
-#include "file.h"
-#include "runs.h"
+#include "input_file.h"
 
 namespace {
 
@@ -75,9 +75,8 @@ inline int16_t next_byte() {
     return byte;
 }
 
-// The count bytes at next go into the line being read: where they follow
-// its last byte they stay where they lie; past a dropped byte they move up
-// to it.
+// The bytes stay where they lie, unless a dropped byte came between: then
+// they close up.
 void take_into_line(uint16_t count) {
     if (uint8_t error = line_room_error(kept.length, line_length, count)) raise_error(error, place_input);
     if (line_length == 0) line = next;
@@ -86,10 +85,8 @@ void take_into_line(uint16_t count) {
     next += count;
 }
 
-// The usual line, which every fast path takes: text up to a CR, with the
-// byte after the CR inside the data too (an LF there goes with the CR).
-// Gives its length and where the line after it begins; nullptr for any
-// other line.
+// The usual line, the only one a fast path takes: text up to a CR, the
+// byte after the CR read too (an LF there goes with it). nullptr for any other.
 inline uint8_t* plain_line(uint8_t* at, uint8_t* end, uint16_t& length) {
     uint16_t left = static_cast<uint16_t>(end - at);
     uint16_t run = text_run_length(at, left);
@@ -102,13 +99,11 @@ inline uint8_t* plain_line(uint8_t* at, uint8_t* end, uint16_t& length) {
     return after;
 }
 
-// Any line, by the rules a byte at a time where they look at one; the
-// blocks are read as often as the line needs.
+// Any line, across as many blocks as it needs.
 NEVER_INLINE Text read_line_across() {
     if (next_byte() == no_byte) raise_error(error_past_end, place_input);
     line_length = 0;
     for (;;) {
-        // The text up to the next control byte goes into the line at once.
         take_into_line(text_run_length(next, static_cast<uint16_t>(data_end - next)));
         int16_t byte = next_byte();
         if (byte == no_byte) break;
@@ -173,10 +168,9 @@ Text read_line(uint8_t channel) {
 
 // The scan's common case in one loop: a plain line, then the next, with no
 // call and no bookkeeping per line.
-void pass_lines(uint8_t channel, Text lead) {
+void pass_lines(uint8_t channel, LineTest wanted) {
     check_channel(channel);
-    if (!data_remains || lead.length < 2) return;
-    const uint16_t first_two = static_cast<uint16_t>(lead.bytes[0] | lead.bytes[1] << 8);
+    if (!data_remains) return;
     uint8_t* const end = data_end;
     uint8_t* at = next;
     const uint8_t* last = nullptr;
@@ -187,7 +181,7 @@ void pass_lines(uint8_t channel, Text lead) {
         uint8_t* after = plain_line(at, end, length);
         if (!after) break;
         if (line_room_error(last_length, 0, length)) break;  // left to read_line, which raises
-        if (length >= 2 && static_cast<uint16_t>(at[0] | at[1] << 8) == first_two) break;
+        if (wanted(Text{at, length})) break;
         // The end test must find a byte other than Ctrl-Z without a read.
         if (after == end || (*after == end_of_file_mark && !device)) break;
         last = at;

@@ -9,16 +9,13 @@ enum ExitCode : uint8_t {
     exit_failed = 1,  // the log is missing, or a request or a line failed
 };
 
-// Chooses the output route, saves the Ctrl-Break checking state and turns
-// the checking off, takes over the divide-error, overflow and critical-error
-// interrupts. No trap is set: an error is reported and ends the run
-// (end_run_for_error).
+// Chooses the output route, turns Ctrl-Break checking off and takes over
+// the divide-error, overflow and critical-error interrupts. Until a trap is
+// set, an error ends the run (end_run_for_error).
 void start_run();
 
-// Writes what waits for standard output and has DOS commit it (an error
-// there is raised as any other), closes every open file, gives back
-// the Ctrl-Break state and the interrupt vectors, and ends the process with
-// exit_code (function 4Ch).
+// Commits standard output (an error there is raised as any other), closes
+// the file, gives back what start_run took and ends the process (4Ch).
 [[noreturn]] void end_run(uint8_t exit_code);
 
 // "logsift: NAME: WHAT (error N)" on standard error, NAME being the input

@@ -1,6 +1,6 @@
-#include "run.h"
+#include "run_start_end.h"
 
-#include "file.h"
+#include "input_file.h"
 #include "output.h"
 #include "dos_request.h"
 #include "text.h"
@@ -58,9 +58,8 @@ namespace {
 
 Line error_line;
 
-// "logsift: NAME: WORDS (error N)" on standard error, after what waits for
-// standard output; without NAME when there is none, without the number when
-// it is 0.
+// "logsift: NAME: WORDS (error N)", NAME and the number only when there
+// are; after what waits for standard output.
 void report(Text name, const char* words, uint16_t number) {
     flush_output();  // what was printed comes before the line
     Line& line = error_line;

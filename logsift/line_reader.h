@@ -19,12 +19,14 @@ void open_for_input(Text name, uint8_t channel);
 // the next read_line or at_end; keep_text keeps it longer.
 Text read_line(uint8_t channel);
 
-// Takes the lines that follow as read_line, keep_text and an end test that
-// finds more data would, one after another, for as long as each lies whole
-// in the data read, text up to a CR with more data behind it, and does not
-// begin with the first two bytes of lead. Any other line is left for
-// read_line; a lead of fewer than two bytes passes none.
-void pass_lines(uint8_t channel, Text lead);
+// A test of a line: true for a line the caller wants to see.
+using LineTest = bool (*)(Text line);
+
+// Passes the lines that wanted refuses, as read_line, keep_text and an end
+// test that finds more data would, for as long as each is text up to a CR
+// with more data behind it in the block read. The first line wanted, and
+// any line of another shape, is left for read_line.
+void pass_lines(uint8_t channel, LineTest wanted);
 
 // True when no data byte is left in the file.
 bool at_end(uint8_t channel);
