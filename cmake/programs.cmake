@@ -15,11 +15,14 @@ if(NOT SANITIZE)
   set(HARDENING_LINK_FLAGS LINKER:-z,relro LINKER:-z,now)
 endif()
 
+# Real-mode code has no vector registers, so data and the stack keep only
+# the alignment that 32-bit words want (-malign-data=abi,
+# -mpreferred-stack-boundary=2), and no frame pointer: smaller programs.
 set(DOS_CXX_FLAGS ${FREESTANDING_FLAGS}
   -m16 -march=i386 -Os -nostdlib -fno-pic -fno-pie -fno-stack-protector -fno-asynchronous-unwind-tables
   -fno-unwind-tables -mgeneral-regs-only -fno-threadsafe-statics
   -fno-use-cxa-atexit -ffunction-sections -fdata-sections
-  -fno-tree-loop-distribute-patterns -malign-data=abi)
+  -fno-tree-loop-distribute-patterns -malign-data=abi -mpreferred-stack-boundary=2 -fomit-frame-pointer)
 set(DOS_LINKER_SCRIPT ${PROJECT_SOURCE_DIR}/platform/dos/com.ld)
 
 # add_program(NAME COM_NAME [STACK BYTES] SOURCES ...)
