@@ -66,14 +66,7 @@ void show_clocks() {
 void send_set() {
     uint8_t request[9] = {7, 0, set_server_date_time, 96, 2, 29, 23, 59, 58};
     uint8_t reply[2] = {0, 0};
-    DosRequest in{};
-    DosReply out;
-    in.ah = shell_packet_request;
-    in.ds = data_segment();
-    in.si = buffer_offset(request, sizeof request);
-    in.es = data_segment();
-    in.di = buffer_offset(reply, sizeof reply);
-    dos_int21(in, out);
+    DosReply out = dos_packet_request(shell_packet_request, 0, request, sizeof request, reply, sizeof reply);
     write("set");
     write_field(low_byte(out.ax));
     write("\r\n");
