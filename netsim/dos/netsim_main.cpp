@@ -63,31 +63,46 @@ void write_last_set_note() {
     write_line_end();
 }
 
-// A file's name as the command line gave it, a control byte as \xHH: the
-// message stays one line, and no byte of it acts on the console.
-void write_name(const char* name) {
-    for (; *name; ++name) {
-        uint8_t c = static_cast<uint8_t>(*name);
+// Bytes with each control byte (C0 but TAB where keep_tab, and DEL) as
+// \xHH, so that none acts on the console, ANSI.SYS's ESC among them. CP437
+// shows 80h-FFh as letters and signs.
+void write_shown(const char* bytes, uint32_t count, bool keep_tab) {
+    uint32_t plain_from = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t c = static_cast<uint8_t>(bytes[i]);
+        if ((c >= 0x20 && c != 0x7F) || (keep_tab && c == '\t')) continue;
+        if (i > plain_from) write_bytes(bytes + plain_from, static_cast<uint16_t>(i - plain_from));
         const char escaped[4] = {'\\', 'x', netsim::hex_digits[c >> 4], netsim::hex_digits[c & 15]};
-        if (c >= 0x20 && c != 0x7F) write_bytes(name, 1);  // CP437 shows 80h-FFh as letters and signs
-        else write_bytes(escaped, 4);
+        write_bytes(escaped, 4);
+        plain_from = i + 1;
     }
+    if (count > plain_from) write_bytes(bytes + plain_from, static_cast<uint16_t>(count - plain_from));
+}
+
+// A file's name as the command line gave it: the message stays one line.
+void write_name(const char* name) { write_shown(name, netsim::length_of(name), false); }
+
+// The console shows a file's bytes as write_shown does; a file or another
+// device takes them as they are, so that /D's output loads again.
+bool output_is_console() {
+    DosReply info = dos_request(dos_ioctl, ioctl_get_device_info, standard_output, 0, 0);
+    return !info.carry && (info.dx & device_is_character) && (info.dx & device_console_output);
 }
 
 // Writes text with every line ended by CR LF, whichever of LF, CR LF or CR
 // alone it came with, and the last set's note after its line, in place of
 // any note that came with the text (the state was loaded from an earlier /D).
 void write_lines(const char* text, uint16_t length) {
+    bool console = output_is_console();
     for (uint32_t start = 0; start < length;) {
         netsim::Line line = netsim::line_at(text, length, start);
         start = line.next;
         const char* at = text + line.start;
-        if (line.next == line.start + line.length) {  // the last, without a line end: as it came
-            write_bytes(at, static_cast<uint16_t>(line.length));
-            break;
-        }
-        if (starts_with(at, line.length, last_set_note)) continue;
-        write_bytes(at, static_cast<uint16_t>(line.length));
+        bool last = line.next == line.start + line.length;  // without a line end: as it came
+        if (!last && starts_with(at, line.length, last_set_note)) continue;
+        if (console) write_shown(at, line.length, true);
+        else write_bytes(at, static_cast<uint16_t>(line.length));
+        if (last) break;
         write_line_end();
         if (is_last_set_line(at, line.length)) write_last_set_note();
     }

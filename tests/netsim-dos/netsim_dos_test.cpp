@@ -63,7 +63,7 @@ bool only_crlf_line_ends(const std::string& text) {
 
 class NetsimDos : public support::DosTest {
 protected:
-    NetsimDos() : DosTest(DOS_BIN_DIR, {"NETSIM.COM", "NSPROBE.COM"}) {}
+    NetsimDos() : DosTest(DOS_BIN_DIR, {"NETSIM.COM", "NSPROBE.COM", "SCRSAVE.COM"}) {}
     void TearDown() override {
         if (!linux_dir.empty()) std::system(("rm -rf " + linux_dir).c_str());
         DosTest::TearDown();
@@ -299,6 +299,28 @@ TEST_F(NetsimDos, ShowsTheLastSetInWords) {
                                                               cases[i].last_set + "\r\n" + cases[i].note +
                                                               "# the next key\r\nsets = 1\r\n");
     }
+}
+
+// On the console /D shows each control byte of the file as \xHH, as its
+// messages show a name, so that a comment cannot act there (DOSBox's
+// console takes ESC [ sequences as ANSI.SYS does); redirected, the bytes
+// stay as they are, so that the output loads again.
+TEST_F(NetsimDos, ShowsTheFilesControlBytesOnlyAsText) {
+    const std::string text = "# a\x1B[2Jb\x07" "c\x08" "d\te\x7F\r\nshell = loaded\r\n";
+    put("CTL.INI", text);
+    step("NETSIM CTL.INI > NUL");
+    step("CLS");
+    step("NETSIM /D");
+    step("SCRSAVE.COM SCREEN.TXT");
+    step("NETSIM /D > D.TXT");
+    step("NETSIM /U > NUL");
+    run();
+    std::string shown = "# a\\x1B[2Jb\\x07c\\x08d";
+    shown += std::string(24 - shown.size(), ' ') + "e\\x7F";  // the console takes TAB to its next stop
+    std::string screen = got("SCREEN.TXT");
+    EXPECT_EQ(screen.substr(0, 82), shown + std::string(80 - shown.size(), ' ') + "\r\n") << screen;
+    EXPECT_EQ(screen.substr(82, 16), "shell = loaded  ") << screen;
+    EXPECT_EQ(got("D.TXT"), text);
 }
 
 // Resident, NETSIM holds none of the handles it was started with: output
