@@ -34,6 +34,24 @@ int run_logsift(const machine::Setup& setup) {
     return fake::run_main("");
 }
 
+// A log and all that logsift answers to it.
+struct RunCase {
+    const char* what;
+    std::string log;
+    int code;
+    std::string out, err;
+};
+
+void expect_run(const RunCase& c) {
+    SCOPED_TRACE(c.what);
+    machine::Setup setup;
+    setup.log.bytes = c.log;
+    EXPECT_EQ(run_logsift(setup), c.code);
+    EXPECT_EQ(machine::state().out, c.out);
+    EXPECT_EQ(machine::state().err, c.err);
+}
+
+
 TEST(Scan, ACompleteRunOnStandardOutput) {
     machine::Setup setup;
     setup.log.bytes = sample;
@@ -226,12 +244,7 @@ TEST(Scan, ALogWithoutCrLineEndsIsToldOnStandardError) {
     const std::string lf_lines = "3-14-95 9:00:00 am:    SERVER-3.12-1\n1.1.110 Network time was changed\n";
     std::string long_lf_log;
     while (long_lf_log.size() <= 32766) long_lf_log += lf_lines;
-    const struct {
-        const char* what;
-        std::string log;
-        int code;
-        std::string out, err;
-    } cases[] = {
+    const RunCase cases[] = {
         {"LF line ends", lf_lines, 0, header, no_cr},
         {"a CR after an LF is data, not a line end", "a\n\rb\n1.1.110\n", 0, header, no_cr},
         {"LF line ends past the longest line", long_lf_log, 1, header,
@@ -242,14 +255,7 @@ TEST(Scan, ALogWithoutCrLineEndsIsToldOnStandardError) {
         {"LF line ends after one CR line end", "head\r\na\nb\n", 0, header + "\r\nNetwork time changes=  0 \r\n", ""},
         {"no LF and no CR", "one line, no end", 0, header, ""},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        machine::Setup setup;
-        setup.log.bytes = c.log;
-        EXPECT_EQ(run_logsift(setup), c.code);
-        EXPECT_EQ(machine::state().out, c.out);
-        EXPECT_EQ(machine::state().err, c.err);
-    }
+    for (const RunCase& c : cases) expect_run(c);
 }
 
 // The limits as the manual page states them: a line of 32,766 bytes, and
@@ -257,12 +263,7 @@ TEST(Scan, ALogWithoutCrLineEndsIsToldOnStandardError) {
 TEST(Scan, StorageAndLengthLimits) {
     const std::string longest_match = "1.1.110" + std::string(32766 - 7, 'm');
     const std::string before_it(40000 - 32766, 'b');
-    const struct {
-        const char* what;
-        std::string log;
-        int code;
-        std::string out, err;
-    } cases[] = {
+    const RunCase cases[] = {
         {"one byte past the longest line", "a\r\n" + std::string(32767, 'x') + "\r\n", 1, header,
          "logsift: SYS$LOG.ERR: line longer than 32766 bytes (error 5)\r\n"},
         {"the longest line beside a line that fills the storage with it", before_it + "\r\n" + longest_match + "\r\n", 0,
@@ -270,14 +271,7 @@ TEST(Scan, StorageAndLengthLimits) {
         {"the longest line beside a line of one byte more", before_it + "b\r\n" + longest_match + "\r\n", 1, header,
          "logsift: SYS$LOG.ERR: line too long for the string storage (error 14)\r\n"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        machine::Setup setup;
-        setup.log.bytes = c.log;
-        EXPECT_EQ(run_logsift(setup), c.code);
-        EXPECT_EQ(machine::state().out, c.out);
-        EXPECT_EQ(machine::state().err, c.err);
-    }
+    for (const RunCase& c : cases) expect_run(c);
 }
 
 // The line before a match is printed after the next line has been read, and
