@@ -3,6 +3,10 @@
 #pragma once
 #include <stdint.h>
 
+// A step always compiled into its caller, also into code for another
+// processor than the default (wide_vector_code).
+#define ALWAYS_INLINE inline __attribute__((always_inline))
+
 // A step kept out of the caller, so that the caller's common path stays short.
 #define NEVER_INLINE __attribute__((noinline))
 

@@ -4,6 +4,7 @@
 #include "compiler.h"
 #include "dos_codes.h"
 #include "input_file.h"
+#include "plain_chunks.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ bool device;           // a character device: no Ctrl-Z rule
 bool data_remains;     // cleared for good at the physical end or a Ctrl-Z
 bool cr_line_end_met;  // a line has ended at a CR
 bool line_feed_met;    // an LF was taken into a line
+bool wide_vectors;     // the processor has the platform's wide vectors
 
 // Copies upwards: also right for a move to a lower address.
 void copy_bytes(uint8_t* to, const uint8_t* from, uint16_t count) {
@@ -147,6 +149,7 @@ void open_for_input(Text name, uint8_t channel) {
     line_length = 0;
     data_remains = true;
     cr_line_end_met = line_feed_met = false;
+    wide_vectors = wide_vectors_work();
 }
 
 Text read_line(uint8_t channel) {
@@ -166,22 +169,77 @@ Text read_line(uint8_t channel) {
     return read_line_across();
 }
 
+// The bytes behind from that begin a line, where [from, to) holds only
+// plain lines and their ends: behind the last line end before to (an LF
+// at to goes with a CR before it), or from.
+inline uint8_t* line_start_before(uint8_t* from, uint8_t* to) {
+    uint8_t* at = to;
+    while (at > from && at[-1] != carriage_return && at[-1] != line_feed) --at;
+    if (at > from && at[-1] == carriage_return && *at == line_feed) ++at;
+    return at;
+}
+
+// The chunk pass in the wider vectors, compiled for the processors that
+// have them.
+template <typename Vector>
+wide_vector_code NEVER_INLINE uint16_t wide_chunks_length(const uint8_t* bytes, uint16_t count, uint8_t first,
+                                                          uint8_t second) {
+    return plain_chunks_length<Vector>(bytes, count, first, second);
+}
+
+// Where the platform compares by vectors: passes the plain chunks from at,
+// which begins a line behind the end of the one before it, in the wide
+// vectors when the processor has them. Moves at to the line that holds the
+// first byte not passed, and last to the line before it; returns that byte.
+template <typename Vector, typename Wide>
+inline uint8_t* pass_chunks(uint8_t*& at, uint8_t* end, const uint8_t*& last, uint16_t& last_length, Text lead) {
+    if constexpr (is_byte_vector<Vector>) {
+        uint16_t count = static_cast<uint16_t>(end - at);
+        uint8_t first = lead.bytes[0], second = lead.bytes[1];
+        uint8_t* stop = at + (wide_vectors ? wide_chunks_length<Wide>(at, count, first, second)
+                                           : plain_chunks_length<Vector>(at, count, first, second));
+        uint8_t* start = line_start_before(at, stop);
+        if (start == at) return stop;  // no line ended in the chunks
+        // The line before start ends at its CR: the byte before the end, or
+        // before the LF of a CR LF.
+        uint8_t* cr = start - 1;
+        if (*cr == line_feed) --cr;
+        last = line_start_before(at, cr);
+        last_length = static_cast<uint16_t>(cr - last);
+        at = start;
+        return stop;
+    } else {
+        (void)end, (void)last, (void)last_length, (void)lead;
+        return at;
+    }
+}
+
 // The scan's common case in one loop: a plain line, then the next, with no
-// call and no bookkeeping per line.
-void pass_lines(uint8_t channel, LineTest wanted) {
+// call and no bookkeeping per line; where vectors compare, whole chunks of
+// such lines at once.
+void pass_lines(uint8_t channel, LineTest wanted, Text lead) {
     check_channel(channel);
     if (!data_remains) return;
     uint8_t* const end = data_end;
     uint8_t* at = next;
     const uint8_t* last = nullptr;
     uint16_t last_length = kept.length;
+    const bool chunks = is_byte_vector<byte_vector> && lead.length >= 2;
+    uint8_t* chunks_again = at;  // the lines before this are taken one at a time
     // Only positions move: the kept text is set once, to the last line taken.
     for (;;) {
+        // A chunk pass begins behind a line end that this loop has met.
+        if (chunks && last && at >= chunks_again)
+            chunks_again = pass_chunks<byte_vector, wide_byte_vector>(at, end, last, last_length, lead) + chunk_size<byte_vector>;
         uint16_t length;
         uint8_t* after = plain_line(at, end, length);
         if (!after) break;
         if (line_room_error(last_length, 0, length)) break;  // left to read_line, which raises
-        if (wanted(Text{at, length})) break;
+        if (lead.length && (length == 0 || *at != *lead.bytes)) {
+            // not wanted: it does not begin with lead
+        } else if (wanted(Text{at, length})) {
+            break;
+        }
         // The end test must find a byte other than Ctrl-Z without a read.
         if (after == end || (*after == end_of_file_mark && !device)) break;
         last = at;

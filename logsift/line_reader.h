@@ -25,8 +25,12 @@ using LineTest = bool (*)(Text line);
 // Passes the lines that wanted refuses, as read_line, keep_text and an end
 // test that finds more data would, for as long as each is text up to a CR
 // with more data behind it in the block read. The first line wanted, and
-// any line of another shape, is left for read_line.
-void pass_lines(uint8_t channel, LineTest wanted);
+// any line of another shape, is left for read_line. Every line that wanted
+// takes begins with lead: a line that does not is refused without asking
+// wanted, and where the platform compares bytes by vectors, whole runs of
+// plain lines in which lead's first two bytes never occur are passed at
+// once. An empty lead tells nothing.
+void pass_lines(uint8_t channel, LineTest wanted, Text lead = Text{nullptr, 0});
 
 // True when no data byte is left in the file.
 bool at_end(uint8_t channel);

@@ -59,7 +59,7 @@ void scan_log() {
     Single change_count = single_zero;
     keep_text(read_line(log_channel));  // the line before the next: kept_text
     for (;;) {
-        pass_lines(log_channel, is_time_change);
+        pass_lines(log_channel, is_time_change, literal(time_change_marker));
         Text current_line = read_line(log_channel);
         if (is_time_change(current_line)) {
             change_count = single_add_one(change_count);

@@ -8,6 +8,11 @@ constexpr uint16_t line_end_length = 2;
 // The widest word the machine works on at once: the 386's 32-bit
 // registers, in real mode too.
 using machine_word = uint32_t;
+// No vector registers: no compare is wider than the word's.
+using byte_vector = machine_word;
+using wide_byte_vector = machine_word;
+#define wide_vector_code
+inline bool wide_vectors_work() { return false; }
 // Each write request goes out to its file or device as it is asked.
 constexpr bool buffered_output = false;
 // The workstation file that NETSIM.COM holds, in its one segment.

@@ -8,6 +8,14 @@ constexpr char line_end[] = "\n";
 constexpr uint16_t line_end_length = 1;
 // The widest word the machine works on at once: a register.
 using machine_word = uint64_t;
+// The widest compare the machine makes at once, byte lane by byte lane
+// (vectors of GCC's extensions): SSE2's 16 bytes, which every x86-64 has,
+// and AVX2's 32, which code marked wide_vector_code may use where the
+// processor has them (wide_vectors_work).
+using byte_vector = uint8_t __attribute__((vector_size(16)));
+using wide_byte_vector = uint8_t __attribute__((vector_size(32)));
+#define wide_vector_code __attribute__((target("avx2")))
+inline bool wide_vectors_work() { return __builtin_cpu_supports("avx2"); }
 // Standard output is gathered in the process behind the write requests
 // (personality.h): what reaches the file does not hang on their sizes.
 constexpr bool buffered_output = true;
