@@ -1,6 +1,8 @@
 // The fast path of the line reader passes only lines that the caller's test
-// refuses: whatever the test, every line it takes reaches read_line, with
-// the line before it kept.
+// refuses: whatever the test, and whatever lead the caller tells it every
+// such line begins with, every line it takes reaches read_line, with the
+// line before it kept. Built with the fake's facts (a word at a time) and
+// with Linux's (whole chunks by vectors).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,19 +27,21 @@ bool begins_with(Text line, const char* lead) {
 }
 
 // Reads as the scan does, with pass_lines ahead of each read.
-Taken taken_by_reader(const std::string& log, LineTest wanted) {
+Taken taken_by_reader(const std::string& log, LineTest wanted, const char* lead) {
     machine::Setup setup;
     setup.log.bytes = log;
     machine::install(setup);
     static Taken taken;
     static LineTest test;
+    static Text lead_text;
     taken.clear();
     test = wanted;
+    lead_text = Text{reinterpret_cast<const uint8_t*>(lead), static_cast<uint16_t>(std::char_traits<char>::length(lead))};
     harness::Outcome o = harness::run([] {
         open_for_input(literal("SYS$LOG.ERR"), channel);
         keep_text(read_line(channel));
         for (;;) {
-            pass_lines(channel, test);
+            pass_lines(channel, test, lead_text);
             Text line = read_line(channel);
             if (test(line)) taken.emplace_back(harness::str(kept_text()), harness::str(line));
             keep_text(line);
@@ -67,24 +71,57 @@ const std::string shapes =
     "1.1.110\r\n\tx\r\na\nb\r\n1.1\0.110 split by a NUL\r\n\r\n2.2.220\r1.1.110 after a CR\rx\r\n"
     "2.2.220 last, no end"s;
 
+// A server's log as it mostly is: runs of plain lines, CR LF or a lone CR,
+// of a few to some thousand bytes, a line of the rule's kind now and then,
+// its lead's bytes inside other lines, and rarely a byte of another shape.
+std::string plain_log(uint32_t seed, size_t size) {
+    uint32_t state = seed * 2654435761u + 7;
+    auto next = [&](uint32_t n) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    const std::string odd[] = {"\0"s, "\n", "\x1a", "\t", "\x1f", "\xff", "1.", "1.1", "\r\n\n"};
+    std::string log;
+    while (log.size() < size) {
+        uint32_t start = next(40);
+        if (start == 0) log += "1.1.110";
+        else if (start == 1) log += "2.2.220";
+        else if (start == 2) log += "1.1.11";
+        uint32_t kind = next(100);
+        size_t length = kind < 80 ? next(80) : kind < 97 ? 80 + next(400) : 3000 + next(6000);
+        for (size_t i = 0; i < length; ++i) {
+            if (next(3000) == 0) log += odd[next(sizeof odd / sizeof *odd)];
+            else log += static_cast<char>(' ' + next(95));
+        }
+        log += next(10) ? "\r\n" : "\r";
+    }
+    return log;
+}
+
 TEST(PassLines, NeverPassesALineTheTestTakes) {
     const struct {
         const char* what;
         LineTest wanted;
+        const char* lead;  // every line the test takes begins with it
     } tests[] = {
-        {"the scan's own rule", is_time_change},
-        {"a second kind of entry beside it", [](Text l) { return is_time_change(l) || begins_with(l, "2.2.220"); }},
-        {"a kind that shares no first byte", [](Text l) { return begins_with(l, "2.2.220"); }},
-        {"empty lines", [](Text l) { return l.length == 0; }},
-        {"lines that end in x", [](Text l) { return l.length > 0 && l.bytes[l.length - 1] == 'x'; }},
-        {"every line", [](Text) { return true; }},
-        {"no line", [](Text) { return false; }},
+        {"the scan's own rule", is_time_change, "1.1.110"},
+        {"the scan's own rule, told no lead", is_time_change, ""},
+        {"the scan's own rule, told a lead of one byte", is_time_change, "1"},
+        {"a second kind of entry beside it", [](Text l) { return is_time_change(l) || begins_with(l, "2.2.220"); },
+         ""},
+        {"a kind that shares no first byte", [](Text l) { return begins_with(l, "2.2.220"); }, "2.2.220"},
+        {"empty lines", [](Text l) { return l.length == 0; }, ""},
+        {"lines that end in x", [](Text l) { return l.length > 0 && l.bytes[l.length - 1] == 'x'; }, ""},
+        {"every line", [](Text) { return true; }, ""},
+        {"no line", [](Text) { return false; }, ""},
+        {"no line, told a lead", [](Text) { return false; }, "1.1.110"},
     };
     std::vector<std::string> logs = {shapes};
     for (uint32_t seed = 1; seed <= 3; ++seed) logs.push_back(scan_model::mixed_log(seed, 20000) + shapes);
+    for (uint32_t seed = 1; seed <= 3; ++seed) logs.push_back(plain_log(seed, 200000) + shapes);
     for (const auto& t : tests) {
         for (size_t i = 0; i < logs.size(); ++i)
-            EXPECT_EQ(taken_by_reader(logs[i], t.wanted), taken_by_model(logs[i], t.wanted))
+            EXPECT_EQ(taken_by_reader(logs[i], t.wanted, t.lead), taken_by_model(logs[i], t.wanted))
                 << t.what << ", log " << i;
     }
 }
