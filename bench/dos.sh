@@ -51,37 +51,8 @@ dos_part() {
     # DOSBox's HOME, gone after the runs, however they end
     home=$(mktemp -d "$dir/dosbox-home.XXXXXX")
     trap 'rm -rf "$home"' EXIT
-    cat >"$home/dosbox.conf" <<'EOF'
-[sdl]
-output=surface
-[dosbox]
-machine=svga_s3
-memsize=16
-[cpu]
-core=normal
-cputype=386
-cycles=fixed 20000
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-tandy=off
-disney=false
-[sblaster]
-sbtype=none
-oplmode=none
-[gus]
-gus=false
-[midi]
-mpu401=none
-mididevice=none
-[dos]
-xms=true
-ems=true
-umb=true
-keyboardlayout=none
-[autoexec]
-EOF
+    # The tests' DOSBox, at a fixed number of instructions a millisecond
+    sed 's/^cycles=.*/cycles=fixed 20000/' "$top/tests/support/dosbox.conf" >"$home/dosbox.conf"
 
     # --- the runs. Every run ends with the same test of the exit code, so
     # that the empty run does the same work around the program. (DOSBox

@@ -9,42 +9,6 @@
 
 namespace support {
 
-namespace {
-
-// Fast and silent: no sound, no window, the fastest CPU the host allows.
-const char* const config = R"([sdl]
-output=surface
-[dosbox]
-machine=svga_s3
-memsize=16
-[cpu]
-core=normal
-cputype=386
-cycles=max
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-tandy=off
-disney=false
-[sblaster]
-sbtype=none
-oplmode=none
-[gus]
-gus=false
-[midi]
-mpu401=none
-mididevice=none
-[dos]
-xms=true
-ems=true
-umb=true
-keyboardlayout=none
-[autoexec]
-)";
-
-}  // namespace
-
 bool dosbox_available() {
     return access("/usr/bin/dosbox", X_OK) == 0 || std::system("command -v dosbox >/dev/null 2>&1") == 0;
 }
@@ -59,7 +23,7 @@ void run_dosbox(const std::string& dir, const std::vector<std::string>& batch_li
     for (const auto& line : batch_lines) batch += line + "\r\n";
     write_file(dir + "/RUN.BAT", batch);
     std::string conf_dir = make_temp_dir();
-    write_file(conf_dir + "/dosbox.conf", config);
+    write_file(conf_dir + "/dosbox.conf", read_file(DOSBOX_CONF));
     RunOptions options;
     options.env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"HOME", conf_dir}};
     options.timeout_seconds = timeout_seconds;
