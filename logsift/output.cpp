@@ -53,7 +53,21 @@ void write_pending() {
     else if (out.ax < count) raise_error(error_disk_full, place_output);  // the disk took what room it had
 }
 
+// A request per byte: its register image is filled once, when the route is
+// chosen, as dos_request would fill it, and only the byte's place is set
+// for each request, so that the program's own work per byte stays small.
+DosRequest byte_request;
+
 void write_raw(uint8_t byte) {
+    if (output_block_size == 1) {
+        pending[0] = byte;
+        byte_request.dx = buffer_offset(pending, 1);
+        DosReply out;
+        dos_int21(byte_request, out);
+        if (out.carry) raise_critical_error(place_output);
+        else if (out.ax < 1) raise_error(error_disk_full, place_output);
+        return;
+    }
     pending[pending_count++] = byte;
     if (pending_count == output_block_size) write_pending();
 }
@@ -154,6 +168,11 @@ void fit_item(uint16_t length) {
 void choose_route() {
     pending_count = 0;
     committed = false;
+    byte_request = DosRequest{};
+    byte_request.ah = dos_write;
+    byte_request.bx = standard_output;
+    byte_request.cx = 1;
+    byte_request.ds = data_segment();
     DosReply info = dos_request(dos_ioctl, ioctl_get_device_info, standard_output, 0, 0);
     bool console = !info.carry && (info.dx & device_is_character) &&
                    (info.dx & (device_console_input | device_console_output));
@@ -181,7 +200,10 @@ uint16_t output_column() { return route == route_screen ? static_cast<uint16_t>(
 void print_text(Text text, bool with_line_end) {
     if (text.length) {
         fit_item(text.length);
-        for (uint16_t i = 0; i < text.length; ++i) write_byte(text.bytes[i]);
+        if (route == route_screen)
+            for (uint16_t i = 0; i < text.length; ++i) write_to_screen(text.bytes[i]);
+        else
+            for (uint16_t i = 0; i < text.length; ++i) write_to_standard_output(text.bytes[i]);
     }
     if (with_line_end) write_line_end();
 }
