@@ -1,5 +1,6 @@
 #include "output.h"
 
+#include "byte_runs.h"
 #include "dos_services.h"
 #include "errors.h"
 #include "dos_request.h"
@@ -53,24 +54,27 @@ void write_pending() {
     else if (out.ax < count) raise_error(error_disk_full, place_output);  // the disk took what room it had
 }
 
-// A request per byte: its register image is filled once, when the route is
-// chosen, as dos_request would fill it, and only the byte's place is set
-// for each request, so that the program's own work per byte stays small.
-DosRequest byte_request;
-
-void write_raw(uint8_t byte) {
-    if (output_block_size == 1) {
-        pending[0] = byte;
-        byte_request.dx = buffer_offset(pending, 1);
+// Bytes that go out as they are, each a column on: a request per byte
+// where the platform writes so, else gathered with the others.
+void write_bytes(const uint8_t* bytes, uint16_t count) {
+    while (output_block_size == 1 && count) {
         DosReply out;
-        dos_int21(byte_request, out);
-        if (out.carry) raise_critical_error(place_output);
-        else if (out.ax < 1) raise_error(error_disk_full, place_output);
-        return;
+        uint16_t went = dos_write_each(standard_output, bytes, count, out);
+        if (went == count) return;
+        if (!out.carry) raise_error(error_disk_full, place_output);  // the disk took what room it had
+        // A failure that is no critical error loses its byte only, as the
+        // request of every byte goes on its own.
+        raise_critical_error(place_output);
+        bytes += went + 1;
+        count = static_cast<uint16_t>(count - went - 1);
     }
-    pending[pending_count++] = byte;
-    if (pending_count == output_block_size) write_pending();
+    for (uint16_t i = 0; i < count; ++i) {
+        pending[pending_count++] = bytes[i];
+        if (pending_count == output_block_size) write_pending();
+    }
 }
+
+void write_raw(uint8_t byte) { write_bytes(&byte, 1); }
 
 void write_to_standard_output(uint8_t byte) {
     if (byte == 0) return;
@@ -84,6 +88,21 @@ void write_to_standard_output(uint8_t byte) {
     if (byte == home || byte == form_feed) column = 1;
     else if (byte == tab) column = static_cast<uint16_t>(next_tab_stop(column - 1) + 1);
     else ++column;
+}
+
+// Runs of bytes from 20h up go out at once; the control bytes between
+// them, one at a time, by the byte rules.
+void print_to_standard_output(const uint8_t* bytes, uint16_t count) {
+    while (count) {
+        uint16_t run = text_run_length(bytes, count);
+        write_bytes(bytes, run);
+        column = static_cast<uint16_t>(column + run);
+        bytes += run;
+        count = static_cast<uint16_t>(count - run);
+        if (!count) break;
+        write_to_standard_output(*bytes++);
+        --count;
+    }
 }
 
 // --- screen route
@@ -168,11 +187,6 @@ void fit_item(uint16_t length) {
 void choose_route() {
     pending_count = 0;
     committed = false;
-    byte_request = DosRequest{};
-    byte_request.ah = dos_write;
-    byte_request.bx = standard_output;
-    byte_request.cx = 1;
-    byte_request.ds = data_segment();
     DosReply info = dos_request(dos_ioctl, ioctl_get_device_info, standard_output, 0, 0);
     bool console = !info.carry && (info.dx & device_is_character) &&
                    (info.dx & (device_console_input | device_console_output));
@@ -203,7 +217,7 @@ void print_text(Text text, bool with_line_end) {
         if (route == route_screen)
             for (uint16_t i = 0; i < text.length; ++i) write_to_screen(text.bytes[i]);
         else
-            for (uint16_t i = 0; i < text.length; ++i) write_to_standard_output(text.bytes[i]);
+            print_to_standard_output(text.bytes, text.length);
     }
     if (with_line_end) write_line_end();
 }

@@ -146,6 +146,18 @@ TEST(Scan, ACriticalErrorOnStandardOutputEndsTheRun) {
     EXPECT_EQ(machine::state().err, "logsift: standard output: write fault (error 25)\r\n");
 }
 
+// A write refused with no critical error behind it loses its own byte: the
+// requests of the bytes after it go on as before.
+TEST(Scan, AFailedWriteThatIsNoCriticalErrorLosesItsByteOnly) {
+    machine::Setup setup;
+    setup.log.bytes = sample;
+    setup.failing_write = 10;
+    setup.write_critical = 0;
+    EXPECT_EQ(run_logsift(setup), 0);
+    EXPECT_EQ(machine::state().out, (header + sample_out).erase(10, 1));
+    EXPECT_EQ(machine::state().err, "");
+}
+
 TEST(Scan, ACriticalErrorWhileTellingAMissingLogIsReported) {
     machine::Setup setup;
     setup.log.present = false;
