@@ -71,27 +71,41 @@ inline uint16_t text_run_length(const uint8_t* bytes, uint16_t count) {
     return text_run_length<machine_word>(bytes, count);
 }
 
-// The bytes text_run_to_stop may read behind the control byte that stops it.
+// The bytes text_stop may read behind the control byte that stops it.
 constexpr uint16_t text_run_overread = 4 * sizeof(machine_word);
 
-// text_run_length where a control byte is sure to come: the reader keeps one
-// behind its data, so no count is needed. Four words a turn, each tested by
-// a subtraction alone: every byte below 20h flags its lane, and so do bytes
-// of A0h and above and some lanes above a borrow, which the exact test of
-// the four words then tells apart. A 46-byte line costs three turns.
+// The first control byte (below 20h) at or behind bytes, where one is sure
+// to come: the reader keeps one behind its data, so no count is needed.
+// Four words a turn, each tested by a subtraction alone: every byte below
+// 20h flags its lane, and so do bytes of A0h and above and some lanes above
+// a borrow, which the exact test of the four words, one after the other,
+// then tells apart. A 46-byte line costs three turns.
 template <typename Word>
-ALWAYS_INLINE uint16_t text_run_to_stop(const uint8_t* bytes) {
+ALWAYS_INLINE const uint8_t* text_stop(const uint8_t* bytes) {
     constexpr Word ones = static_cast<Word>(~Word{0}) / 0xFF;
-    const uint8_t* at = bytes;
-    for (;; at += 4 * sizeof(Word)) {
-        Word any = static_cast<Word>((load_word<Word>(at) - ones * 0x20) | (load_word<Word>(at + sizeof(Word)) - ones * 0x20) |
-                                     (load_word<Word>(at + 2 * sizeof(Word)) - ones * 0x20) |
-                                     (load_word<Word>(at + 3 * sizeof(Word)) - ones * 0x20));
+    constexpr uint16_t w = sizeof(Word);
+    for (const uint8_t* at = bytes;; at += 4 * w) {
+        Word any = static_cast<Word>((load_word<Word>(at) - ones * 0x20) | (load_word<Word>(at + w) - ones * 0x20) |
+                                     (load_word<Word>(at + 2 * w) - ones * 0x20) |
+                                     (load_word<Word>(at + 3 * w) - ones * 0x20));
         if (!(any & (ones * 0x80))) continue;
-        for (uint16_t i = 0; i < 4 * sizeof(Word); i = static_cast<uint16_t>(i + sizeof(Word)))
-            if (Word lanes = control_lanes(load_word<Word>(at + i)))
-                return static_cast<uint16_t>((at - bytes) + i + lowest_lane(lanes));
+        const uint8_t* word = forget_value(at);  // the exact tests load their words again
+        Word lanes;
+        if ((lanes = control_lanes(load_word<Word>(word)))) return word + lowest_lane(lanes);
+        if ((lanes = control_lanes(load_word<Word>(word + w)))) return word + w + lowest_lane(lanes);
+        if ((lanes = control_lanes(load_word<Word>(word + 2 * w)))) return word + 2 * w + lowest_lane(lanes);
+        if ((lanes = control_lanes(load_word<Word>(word + 3 * w)))) return word + 3 * w + lowest_lane(lanes);
     }
+}
+
+inline const uint8_t* text_stop(const uint8_t* bytes) { return text_stop<machine_word>(bytes); }
+inline uint8_t* text_stop(uint8_t* bytes) { return const_cast<uint8_t*>(text_stop<machine_word>(bytes)); }
+
+// The bytes before text_stop: text_run_length where a control byte is sure
+// to come.
+template <typename Word>
+inline uint16_t text_run_to_stop(const uint8_t* bytes) {
+    return static_cast<uint16_t>(text_stop<Word>(bytes) - bytes);
 }
 
 inline uint16_t text_run_to_stop(const uint8_t* bytes) { return text_run_to_stop<machine_word>(bytes); }

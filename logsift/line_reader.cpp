@@ -92,6 +92,9 @@ NEVER_INLINE bool read_behind() {
     return true;
 }
 
+// text_stop, once, for the paths other than the common one.
+RARELY_RUN uint8_t* text_stop_apart(uint8_t* at) { return text_stop(at); }
+
 // The next byte, left in place, or no_byte. In a disk file a Ctrl-Z ends the
 // data for good and is never handed out.
 inline int16_t next_byte() {
@@ -120,13 +123,12 @@ void take_into_line(uint16_t count) {
 // other. A line that runs to the end of the data has the next block read
 // in behind it, where the byte rules would read it: while its text, beside
 // kept_length bytes kept, keeps both limits, and the window has room.
-ALWAYS_INLINE uint8_t* plain_line(uint8_t* at, uint16_t kept_length, uint16_t& length) {
-    uint8_t* stop = at;
-    for (;;) {
-        stop += text_run_to_stop(stop);
-        if (stop + 1 < data_end) break;  // the byte after it is there too
+// stop: text_stop of at.
+ALWAYS_INLINE uint8_t* plain_line(uint8_t* at, uint8_t* stop, uint16_t kept_length, uint16_t& length) {
+    while (UNLIKELY(stop + 1 >= data_end)) {  // the byte after it is not there
         if (stop < data_end && *stop != carriage_return) return nullptr;
         if (line_room_error(kept_length, 0, static_cast<uint16_t>(stop - at)) || !read_behind()) return nullptr;
+        stop = text_stop_apart(stop);
     }
     if (*stop != carriage_return) return nullptr;
     length = static_cast<uint16_t>(stop - at);
@@ -138,11 +140,11 @@ ALWAYS_INLINE uint8_t* plain_line(uint8_t* at, uint16_t kept_length, uint16_t& l
 }
 
 // Any line, across as many blocks as it needs.
-NEVER_INLINE Text read_line_across() {
+RARELY_RUN Text read_line_across() {
     if (next_byte() == no_byte) raise_error(error_past_end, place_input);
     line_length = 0;
     for (;;) {
-        take_into_line(text_run_to_stop(next));
+        take_into_line(static_cast<uint16_t>(text_stop_apart(next) - next));
         int16_t byte = next_byte();
         if (byte == no_byte) break;
         if (byte == carriage_return) {
@@ -196,7 +198,7 @@ Text read_line(uint8_t channel) {
     // after the CR is left for the next look at the data, which ends there.
     if (data_remains) {
         uint16_t length;
-        uint8_t* after = plain_line(next, kept.length, length);
+        uint8_t* after = plain_line(next, text_stop_apart(next), kept.length, length);
         if (after && !line_room_error(kept.length, 0, length)) {
             cr_line_end_met = true;
             Text text{next, length};
@@ -263,16 +265,20 @@ void pass_lines(uint8_t channel, LineTest wanted, Text lead) {
     uint16_t last_length = kept.length;
     const bool chunks = is_byte_vector<byte_vector> && lead.length >= 2;
     uint8_t* chunks_again = at;  // the lines before this are taken one at a time
+    const uint8_t first = lead.length ? lead.bytes[0] : 0;
     // Only positions move: the kept text is set once, to the last line taken.
     for (;;) {
         // A chunk pass begins behind a line end that this loop has met.
         if (chunks && last && at >= chunks_again)
             chunks_again = pass_chunks<byte_vector, wide_byte_vector>(at, data_end, last, last_length, lead) + chunk_size<byte_vector>;
         uint16_t length;
-        uint8_t* after = plain_line(at, last_length, length);
+        uint8_t* after = plain_line(at, text_stop(at), last_length, length);
         if (!after) break;
-        if (line_room_error(last_length, 0, length)) break;  // left to read_line, which raises
-        if (lead.length && (length < lead.length || at[0] != lead.bytes[0] || (lead.length > 1 && at[1] != lead.bytes[1]))) {
+        // Two lines below 4000h bytes keep both limits side by side.
+        static_assert(2 * 0x3FFF <= string_storage_size && 0x3FFF <= line_max_length, "short lines");
+        if ((length | last_length) >= 0x4000 && line_room_error(last_length, 0, length))
+            break;  // left to read_line, which raises
+        if (*at != first ? lead.length : lead.length && (length < lead.length || (lead.length > 1 && at[1] != lead.bytes[1]))) {
             // not wanted: it does not begin with lead
         } else if (wanted(Text{at, length})) {
             break;
