@@ -77,24 +77,29 @@ constexpr uint16_t text_run_overread = 4 * sizeof(machine_word);
 // The first control byte (below 20h) at or behind bytes, where one is sure
 // to come: the reader keeps one behind its data, so no count is needed.
 // Four words a turn, each tested by a subtraction alone: every byte below
-// 20h flags its lane, and so do bytes of A0h and above and some lanes above
-// a borrow, which the exact test of the four words, one after the other,
-// then tells apart. A 46-byte line costs three turns.
+// 20h flags its lane, and so do bytes of A0h and above and the lanes above
+// a borrow. A flag below all others is a control byte or one of A0h and
+// above, which the byte itself tells; after such a false alarm the turn's
+// bytes are looked at one by one. A 46-byte line costs three turns.
 template <typename Word>
 ALWAYS_INLINE const uint8_t* text_stop(const uint8_t* bytes) {
     constexpr Word ones = static_cast<Word>(~Word{0}) / 0xFF;
     constexpr uint16_t w = sizeof(Word);
+    auto flags = [](const uint8_t* word) { return static_cast<Word>((load_word<Word>(word) - ones * 0x20) & (ones * 0x80)); };
     for (const uint8_t* at = bytes;; at += 4 * w) {
         Word any = static_cast<Word>((load_word<Word>(at) - ones * 0x20) | (load_word<Word>(at + w) - ones * 0x20) |
                                      (load_word<Word>(at + 2 * w) - ones * 0x20) |
                                      (load_word<Word>(at + 3 * w) - ones * 0x20));
         if (!(any & (ones * 0x80))) continue;
-        const uint8_t* word = forget_value(at);  // the exact tests load their words again
-        Word lanes;
-        if ((lanes = control_lanes(load_word<Word>(word)))) return word + lowest_lane(lanes);
-        if ((lanes = control_lanes(load_word<Word>(word + w)))) return word + w + lowest_lane(lanes);
-        if ((lanes = control_lanes(load_word<Word>(word + 2 * w)))) return word + 2 * w + lowest_lane(lanes);
-        if ((lanes = control_lanes(load_word<Word>(word + 3 * w)))) return word + 3 * w + lowest_lane(lanes);
+        const uint8_t* word = forget_value(at);  // the words are loaded again, one after the other
+        Word lanes = flags(word);
+        if (!lanes) lanes = flags(word += w);
+        if (!lanes) lanes = flags(word += w);
+        if (!lanes) lanes = flags(word += w);
+        const uint8_t* stop = word + lowest_lane(lanes);
+        if (LIKELY(*stop < 0x20)) return stop;
+        for (stop = at; stop < at + 4 * w; ++stop)
+            if (*stop < 0x20) return stop;
     }
 }
 
