@@ -124,19 +124,27 @@ void take_into_line(uint16_t count) {
 // in behind it, where the byte rules would read it: while its text, beside
 // kept_length bytes kept, keeps both limits, and the window has room.
 // stop: text_stop of at.
-ALWAYS_INLINE uint8_t* plain_line(uint8_t* at, uint8_t* stop, uint16_t kept_length, uint16_t& length) {
-    while (UNLIKELY(stop + 1 >= data_end)) {  // the byte after it is not there
+RARELY_RUN uint8_t* unusual_plain_line(uint8_t* at, uint8_t* stop, uint16_t kept_length, uint16_t& length) {
+    while (stop + 1 >= data_end) {  // the byte after it is not there
         if (stop < data_end && *stop != carriage_return) return nullptr;
         if (line_room_error(kept_length, 0, static_cast<uint16_t>(stop - at)) || !read_behind()) return nullptr;
         stop = text_stop_apart(stop);
     }
     if (*stop != carriage_return) return nullptr;
     length = static_cast<uint16_t>(stop - at);
-    // A branch, not arithmetic, on the LF: the next line's scan then need
-    // not wait for the byte to be loaded.
     uint8_t* after = stop + 1;
-    if (LIKELY(*after == line_feed)) ++after;
+    if (*after == line_feed) ++after;
     return after;
+}
+
+// The same, with the usual end, CR LF, taken on two compares: an LF is data
+// read, as the byte behind the data is a NUL.
+ALWAYS_INLINE uint8_t* plain_line(uint8_t* at, uint8_t* stop, uint16_t kept_length, uint16_t& length) {
+    if (LIKELY(stop[0] == carriage_return && stop[1] == line_feed)) {
+        length = static_cast<uint16_t>(stop - at);
+        return stop + 2;
+    }
+    return unusual_plain_line(at, stop, kept_length, length);
 }
 
 // Any line, across as many blocks as it needs.
