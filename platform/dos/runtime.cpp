@@ -1,5 +1,5 @@
 // What g++ may call on its own even in freestanding code: block copies and
-// fills for records, and the moves of logsift's line reader.
+// fills for records; and the moves of logsift's line reader (memmove).
 #include <stddef.h>
 
 namespace {
@@ -21,7 +21,9 @@ void copy_up(void* dest, const void* src, size_t n) {
 extern "C" {
 
 void* memcpy(void* dest, const void* src, size_t n) {
-    copy_up(dest, src, n);
+    char* d = static_cast<char*>(dest);
+    const char* s = static_cast<const char*>(src);
+    while (n--) *d++ = *s++;
     return dest;
 }
 

@@ -106,6 +106,7 @@ dos_int21:
 # Function 40h once per byte, CX = 1, DX stepping through the bytes; DOS
 # keeps every register but AX. Ends after a request with carry or AX 0;
 # out gets AX and the carry of the last request; returns the bytes written.
+    .section .text.dos_write_each,"ax"  # its own section: dropped from the programs that write no run of bytes
     .globl  dos_write_each
 dos_write_each:
     pushl   %ebp
@@ -142,6 +143,8 @@ dos_write_each:
     popl    %ebx
     popl    %ebp
     retl
+
+    .text
 
 # void bios_video(VideoRegs& regs): INT 10h with AX, BX, CX, DX in and out.
 # Some BIOSes lose BP in the scroll functions, so it is saved here.
