@@ -123,8 +123,9 @@ void take_into_line(uint16_t count) {
 // other. A line that runs to the end of the data has the next block read
 // in behind it, where the byte rules would read it: while its text, beside
 // kept_length bytes kept, keeps both limits, and the window has room.
-// stop: text_stop of at.
+// stop: first_flagged of at.
 RARELY_RUN uint8_t* unusual_plain_line(uint8_t* at, uint8_t* stop, uint16_t kept_length, uint16_t& length) {
+    if (*stop >= 0x20) stop = text_stop_apart(stop + 1);  // a byte of A0h or above: text
     while (stop + 1 >= data_end) {  // the byte after it is not there
         if (stop < data_end && *stop != carriage_return) return nullptr;
         if (line_room_error(kept_length, 0, static_cast<uint16_t>(stop - at)) || !read_behind()) return nullptr;
@@ -138,7 +139,7 @@ RARELY_RUN uint8_t* unusual_plain_line(uint8_t* at, uint8_t* stop, uint16_t kept
 }
 
 // The same, with the usual end, CR LF, taken on two compares: an LF is data
-// read, as the byte behind the data is a NUL.
+// read, as the byte behind the data is a NUL. stop: first_flagged of at.
 ALWAYS_INLINE uint8_t* plain_line(uint8_t* at, uint8_t* stop, uint16_t kept_length, uint16_t& length) {
     if (LIKELY(stop[0] == carriage_return && stop[1] == line_feed)) {
         length = static_cast<uint16_t>(stop - at);
@@ -280,7 +281,7 @@ void pass_lines(uint8_t channel, LineTest wanted, Text lead) {
         if (chunks && last && at >= chunks_again)
             chunks_again = pass_chunks<byte_vector, wide_byte_vector>(at, data_end, last, last_length, lead) + chunk_size<byte_vector>;
         uint16_t length;
-        uint8_t* after = plain_line(at, text_stop(at), last_length, length);
+        uint8_t* after = plain_line(at, first_flagged(at), last_length, length);
         if (!after) break;
         // Two lines below 4000h bytes keep both limits side by side.
         static_assert(2 * 0x3FFF <= string_storage_size && 0x3FFF <= line_max_length, "short lines");
