@@ -266,9 +266,14 @@ inline uint8_t* pass_chunks(uint8_t*& at, uint8_t* end, const uint8_t*& last, ui
 // The scan's common case in one loop: a plain line, then the next, with no
 // call and no bookkeeping per line; where vectors compare, whole chunks of
 // such lines at once.
+// Two lines shorter than this keep both limits side by side: the loop of
+// pass_lines takes no other, and needs no other test of the limits.
+constexpr uint16_t short_line = 0x4000;
+static_assert(2 * (short_line - 1) <= string_storage_size && short_line - 1 <= line_max_length, "short lines");
+
 void pass_lines(uint8_t channel, LineTest wanted, Text lead) {
     check_channel(channel);
-    if (!data_remains) return;
+    if (!data_remains || kept.length >= short_line) return;
     uint8_t* at = next;
     const uint8_t* last = nullptr;
     uint16_t last_length = kept.length;
@@ -283,10 +288,7 @@ void pass_lines(uint8_t channel, LineTest wanted, Text lead) {
         uint16_t length;
         uint8_t* after = plain_line(at, first_flagged(at), last_length, length);
         if (!after) break;
-        // Two lines below 4000h bytes keep both limits side by side.
-        static_assert(2 * 0x3FFF <= string_storage_size && 0x3FFF <= line_max_length, "short lines");
-        if ((length | last_length) >= 0x4000 && line_room_error(last_length, 0, length))
-            break;  // left to read_line, which raises
+        if (length >= short_line) break;  // left to read_line, which tests its limits
         if (*at != first ? lead.length : lead.length && (length < lead.length || (lead.length > 1 && at[1] != lead.bytes[1]))) {
             // not wanted: it does not begin with lead
         } else if (wanted(Text{at, length})) {
