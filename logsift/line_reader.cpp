@@ -20,8 +20,8 @@ constexpr int16_t no_byte = -1;
 // room for one; else the kept text and the line move to the front first.
 // Their lengths add up to string_storage_size at most, so a block always
 // fits behind them, and a line that lies whole in the data is never copied.
-// Behind the data stands a control byte that ends every scan for text
-// there (text_run_to_stop), and room for what such a scan reads beyond it.
+// Behind the data stands a NUL that ends every scan for text there
+// (first_flagged, text_stop), and room for what such a scan reads beyond it.
 uint8_t window[string_storage_size + input_block_size + 1 + text_run_overread];
 uint8_t* const window_end = window + string_storage_size + input_block_size;
 
@@ -118,12 +118,11 @@ void take_into_line(uint16_t count) {
     next += count;
 }
 
-// The usual line, the only one a fast path takes: text up to a CR, the
-// byte after the CR read too (an LF there goes with it). nullptr for any
-// other. A line that runs to the end of the data has the next block read
-// in behind it, where the byte rules would read it: while its text, beside
-// kept_length bytes kept, keeps both limits, and the window has room.
-// stop: first_flagged of at.
+// plain_line for any end but CR LF in the data: a byte of A0h or above
+// where the scan stopped, a lone CR, a line that runs to the end of the
+// data, which has the next block read in behind it where the byte rules
+// would read it (while its text, beside kept_length bytes kept, keeps both
+// limits, and the window has room), or a line of another shape (nullptr).
 RARELY_RUN uint8_t* unusual_plain_line(uint8_t* at, uint8_t* stop, uint16_t kept_length, uint16_t& length) {
     if (*stop >= 0x20) stop = text_stop_apart(stop + 1);  // a byte of A0h or above: text
     while (stop + 1 >= data_end) {  // the byte after it is not there
@@ -138,8 +137,12 @@ RARELY_RUN uint8_t* unusual_plain_line(uint8_t* at, uint8_t* stop, uint16_t kept
     return after;
 }
 
-// The same, with the usual end, CR LF, taken on two compares: an LF is data
-// read, as the byte behind the data is a NUL. stop: first_flagged of at.
+// The usual line, the only one a fast path takes: text up to a CR, the
+// byte after the CR read too (an LF there goes with it). Gives the byte
+// behind the line's end, and the text's length in length; nullptr for a
+// line of any other shape.
+// stop: first_flagged of at. The usual end, CR LF, is taken on two
+// compares: an LF is data read, as the byte behind the data is a NUL.
 ALWAYS_INLINE uint8_t* plain_line(uint8_t* at, uint8_t* stop, uint16_t kept_length, uint16_t& length) {
     if (LIKELY(stop[0] == carriage_return && stop[1] == line_feed)) {
         length = static_cast<uint16_t>(stop - at);
@@ -263,13 +266,14 @@ inline uint8_t* pass_chunks(uint8_t*& at, uint8_t* end, const uint8_t*& last, ui
     }
 }
 
-// The scan's common case in one loop: a plain line, then the next, with no
-// call and no bookkeeping per line; where vectors compare, whole chunks of
-// such lines at once.
 // Two lines shorter than this keep both limits side by side: the loop of
 // pass_lines takes no other, and needs no other test of the limits.
 constexpr uint16_t short_line = 0x4000;
 static_assert(2 * (short_line - 1) <= string_storage_size && short_line - 1 <= line_max_length, "short lines");
+
+// The scan's common case in one loop: a plain line, then the next, with no
+// call and no bookkeeping per line; where vectors compare, whole chunks of
+// such lines at once.
 
 void pass_lines(uint8_t channel, LineTest wanted, Text lead) {
     check_channel(channel);
