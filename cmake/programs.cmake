@@ -25,11 +25,20 @@ set(DOS_CXX_FLAGS ${FREESTANDING_FLAGS}
   -fno-tree-loop-distribute-patterns -malign-data=abi -mpreferred-stack-boundary=2 -fomit-frame-pointer)
 set(DOS_LINKER_SCRIPT ${PROJECT_SOURCE_DIR}/platform/dos/com.ld)
 
-# add_program(NAME COM_NAME [STACK BYTES] SOURCES ...)
+# The few sources that hold a DOS program's loops over every byte are
+# compiled for speed there, the rest for size.
+set(DOS_FAST_FLAGS -O2)
+
+# add_program(NAME COM_NAME [STACK BYTES] SOURCES ... [DOS_FAST_SOURCES ...])
 #   NAME          the Linux program, and NAME_fake: objects for unit tests
 #   COM_NAME.COM  the DOS program (when BUILD_DOS), with STACK as add_com
+#   DOS_FAST_SOURCES  those of SOURCES built with DOS_FAST_FLAGS in the .COM file
 function(add_program name com_name)
-  cmake_parse_arguments(P "" "STACK" "SOURCES;DOS_SOURCES;LINUX_LIBS" ${ARGN})
+  cmake_parse_arguments(P "" "STACK" "SOURCES;DOS_SOURCES;LINUX_LIBS;DOS_FAST_SOURCES" ${ARGN})
+  if(P_DOS_FAST_SOURCES)
+    set_source_files_properties(${P_DOS_FAST_SOURCES} PROPERTIES
+      COMPILE_OPTIONS "$<$<BOOL:$<TARGET_PROPERTY:DOS_TARGET>>:${DOS_FAST_FLAGS}>")
+  endif()
   set(here ${CMAKE_CURRENT_SOURCE_DIR})
 
   add_library(${name}_fake OBJECT ${P_SOURCES} ${SEAM_SOURCES})

@@ -71,6 +71,60 @@ inline uint16_t text_run_length(const uint8_t* bytes, uint16_t count) {
     return text_run_length<machine_word>(bytes, count);
 }
 
+// The bytes text_stop may read behind the control byte that stops it.
+constexpr uint16_t text_run_overread = 4 * sizeof(machine_word);
+
+// The first byte at or behind bytes that the scan for text flags, where a
+// control byte is sure to come: the reader keeps one behind its data, so no
+// count is needed. Four words a turn, each tested by a subtraction alone:
+// every byte below 20h flags its lane, and so do bytes of A0h and above and
+// the lanes above a borrow. The flag below all others is so a control byte
+// (below 20h) or a byte of A0h or above, with text from 20h to 9Fh before
+// it. A 46-byte line costs three turns.
+template <typename Word>
+ALWAYS_INLINE const uint8_t* first_flagged(const uint8_t* bytes) {
+    constexpr Word ones = static_cast<Word>(~Word{0}) / 0xFF;
+    constexpr uint16_t w = sizeof(Word);
+    auto flags = [](const uint8_t* word) { return static_cast<Word>((load_word<Word>(word) - ones * 0x20) & (ones * 0x80)); };
+    const uint8_t* at = bytes;
+    for (;; at += 4 * w) {
+        Word any = static_cast<Word>((load_word<Word>(at) - ones * 0x20) | (load_word<Word>(at + w) - ones * 0x20) |
+                                     (load_word<Word>(at + 2 * w) - ones * 0x20) |
+                                     (load_word<Word>(at + 3 * w) - ones * 0x20));
+        if (any & (ones * 0x80)) break;
+    }
+    const uint8_t* word = forget_value(at);  // the words are loaded again, one after the other
+    Word lanes = flags(word);
+    if (!lanes) lanes = flags(word += w);
+    if (!lanes) lanes = flags(word += w);
+    if (!lanes) lanes = flags(word += w);
+    return word + lowest_lane(lanes);
+}
+
+// The first control byte (below 20h) at or behind bytes, where one is sure
+// to come.
+template <typename Word>
+ALWAYS_INLINE const uint8_t* text_stop(const uint8_t* bytes) {
+    for (const uint8_t* from = bytes;;) {
+        const uint8_t* stop = first_flagged<Word>(from);
+        if (LIKELY(*stop < 0x20)) return stop;
+        from = stop + 1;  // a byte of A0h or above: text
+    }
+}
+
+inline uint8_t* first_flagged(uint8_t* bytes) { return const_cast<uint8_t*>(first_flagged<machine_word>(bytes)); }
+inline const uint8_t* text_stop(const uint8_t* bytes) { return text_stop<machine_word>(bytes); }
+inline uint8_t* text_stop(uint8_t* bytes) { return const_cast<uint8_t*>(text_stop<machine_word>(bytes)); }
+
+// The bytes before text_stop: text_run_length where a control byte is sure
+// to come.
+template <typename Word>
+inline uint16_t text_run_to_stop(const uint8_t* bytes) {
+    return static_cast<uint16_t>(text_stop<Word>(bytes) - bytes);
+}
+
+inline uint16_t text_run_to_stop(const uint8_t* bytes) { return text_run_to_stop<machine_word>(bytes); }
+
 // How many bytes from the start of bytes[0, count) are NUL. A server that
 // crashed leaves holes of them in its log, megabytes long: they are passed
 // four words a turn.

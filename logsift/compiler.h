@@ -10,10 +10,26 @@
 // A step kept out of the caller, so that the caller's common path stays short.
 #define NEVER_INLINE __attribute__((noinline))
 
+// A step off the common path: kept out of its callers and compiled for
+// size, also where the rest of its file is compiled for speed.
+#define RARELY_RUN __attribute__((noinline, cold))
+
 // The condition is nearly always true: its code is the straight path, and
 // it stays a jump, never a conditional move or an add of its value, so
 // that what follows need not wait for the bytes it tests.
 #define LIKELY(condition) __builtin_expect_with_probability(!!(condition), 1, 0.999)
+
+// The compiler forgets what it knows of value: loads through a pointer so
+// passed are made afresh, instead of words loaded before being kept in
+// registers that a loop needs.
+template <typename T>
+ALWAYS_INLINE T forget_value(T value) {
+    asm("" : "+r"(value));
+    return value;
+}
+
+// The condition is nearly always false: its code is off the straight path.
+#define UNLIKELY(condition) __builtin_expect(!!(condition), 0)
 
 // The number of the lowest set bit; word must not be 0.
 inline uint16_t lowest_set_bit(uint32_t word) { return static_cast<uint16_t>(__builtin_ctz(word)); }

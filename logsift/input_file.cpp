@@ -18,6 +18,10 @@ struct InputFile {
 InputFile file;
 Text name_opened;
 
+// The read request as dos_request would fill it, filled once at the open:
+// a read then only sets where its bytes go.
+DosRequest read_image;
+
 // Access denied: the extended error tells a sharing or lock violation apart.
 uint8_t denied_error() {
     uint16_t code = dos_request(dos_extended_error, 0, 0, 0, 0).ax;
@@ -65,6 +69,11 @@ void open_file(Text name, uint8_t channel) {
         dos_request(dos_ioctl, ioctl_set_device_info, file.handle, 0, raw);
     }
     file.block_size = file.device ? 1 : input_block_size;
+    read_image = DosRequest{};
+    read_image.ah = dos_read;
+    read_image.bx = file.handle;
+    read_image.cx = file.block_size;
+    read_image.ds = data_segment();
 }
 
 void check_channel(uint8_t channel) {
@@ -76,7 +85,9 @@ bool file_is_device() { return file.device; }
 uint16_t file_block_size() { return file.block_size; }
 
 uint16_t read_block(uint8_t* bytes) {
-    DosReply out = dos_request(dos_read, 0, file.handle, file.block_size, bytes, file.block_size);
+    read_image.dx = buffer_offset(bytes, file.block_size);
+    DosReply out;
+    dos_int21(read_image, out);
     if (out.carry) {
         raise_critical_error(place_input);
         raise_error(file.device ? uint8_t{error_device_io} : denied_error(), place_input);

@@ -24,7 +24,8 @@ using LineTest = bool (*)(Text line);
 
 // Passes the lines that wanted refuses, as read_line, keep_text and an end
 // test that finds more data would, for as long as each is text up to a CR
-// with more data behind it in the block read. The first line wanted, and
+// with more data behind it; the blocks such lines run into are read as
+// read_line would read them, while the window has room. The first line wanted, and
 // any line of another shape, is left for read_line. Every line that wanted
 // takes begins with lead: a line that does not is refused without asking
 // wanted, and where the platform compares bytes by vectors, whole runs of

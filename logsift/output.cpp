@@ -1,5 +1,6 @@
 #include "output.h"
 
+#include "byte_runs.h"
 #include "dos_services.h"
 #include "errors.h"
 #include "dos_request.h"
@@ -53,10 +54,27 @@ void write_pending() {
     else if (out.ax < count) raise_error(error_disk_full, place_output);  // the disk took what room it had
 }
 
-void write_raw(uint8_t byte) {
-    pending[pending_count++] = byte;
-    if (pending_count == output_block_size) write_pending();
+// Bytes that go out as they are, each a column on: a request per byte
+// where the platform writes so, else gathered with the others.
+void write_bytes(const uint8_t* bytes, uint16_t count) {
+    while (output_block_size == 1 && count) {
+        DosReply out;
+        uint16_t went = dos_write_each(standard_output, bytes, count, out);
+        if (went == count) return;
+        if (!out.carry) raise_error(error_disk_full, place_output);  // the disk took what room it had
+        // A failure that is no critical error loses its byte only, as the
+        // request of every byte goes on its own.
+        raise_critical_error(place_output);
+        bytes += went + 1;
+        count = static_cast<uint16_t>(count - went - 1);
+    }
+    for (uint16_t i = 0; i < count; ++i) {
+        pending[pending_count++] = bytes[i];
+        if (pending_count == output_block_size) write_pending();
+    }
 }
+
+void write_raw(uint8_t byte) { write_bytes(&byte, 1); }
 
 void write_to_standard_output(uint8_t byte) {
     if (byte == 0) return;
@@ -70,6 +88,21 @@ void write_to_standard_output(uint8_t byte) {
     if (byte == home || byte == form_feed) column = 1;
     else if (byte == tab) column = static_cast<uint16_t>(next_tab_stop(column - 1) + 1);
     else ++column;
+}
+
+// Runs of bytes from 20h up go out at once; the control bytes between
+// them, one at a time, by the byte rules.
+void print_to_standard_output(const uint8_t* bytes, uint16_t count) {
+    while (count) {
+        uint16_t run = text_run_length(bytes, count);
+        write_bytes(bytes, run);
+        column = static_cast<uint16_t>(column + run);
+        bytes += run;
+        count = static_cast<uint16_t>(count - run);
+        if (!count) break;
+        write_to_standard_output(*bytes++);
+        --count;
+    }
 }
 
 // --- screen route
@@ -181,7 +214,10 @@ uint16_t output_column() { return route == route_screen ? static_cast<uint16_t>(
 void print_text(Text text, bool with_line_end) {
     if (text.length) {
         fit_item(text.length);
-        for (uint16_t i = 0; i < text.length; ++i) write_byte(text.bytes[i]);
+        if (route == route_screen)
+            for (uint16_t i = 0; i < text.length; ++i) write_to_screen(text.bytes[i]);
+        else
+            print_to_standard_output(text.bytes, text.length);
     }
     if (with_line_end) write_line_end();
 }

@@ -34,6 +34,15 @@ inline uint16_t make_word(uint8_t high, uint8_t low) {
 // whatever the function. C linkage: the real DOS build has it in assembly.
 extern "C" void dos_int21(const DosRequest& in, DosReply& out);
 
+// count bytes of the program's data written to handle one request each
+// (function 40h with CX = 1 and DS:DX at the byte), as a DOS program that
+// writes a byte per request makes them, without the work of a register
+// image per byte. It stops after a request that fails (carry) or writes
+// nothing, and returns how many bytes went; out then holds AX and the
+// carry of that last request (AX 1 and no carry when every byte went).
+// C linkage: the real DOS build has it in assembly.
+extern "C" uint16_t dos_write_each(uint16_t handle, const uint8_t* bytes, uint16_t count, DosReply& out);
+
 // Segment and offset that address a buffer of the program's own data, as
 // DS:SI, ES:DI or DS:DX must hold them. size is the buffer's length in
 // bytes; the real DOS build ignores it.

@@ -1,6 +1,22 @@
 // What g++ may call on its own even in freestanding code: block copies and
-// fills for records.
+// fills for records; and the moves of logsift's line reader (memmove).
 #include <stddef.h>
+
+namespace {
+
+// Upwards, four bytes a step with the 386's REP MOVSD, then the last one to
+// three: right for any copy to a lower address, over itself too, as each
+// word is read before it is written. The direction flag is clear whenever
+// program code runs (start.S, dos_int21).
+void copy_up(void* dest, const void* src, size_t n) {
+    size_t words = n >> 2, rest = n & 3;
+    asm volatile("rep movsl\n\tmovl %[rest], %%ecx\n\trep movsb"
+                 : "+D"(dest), "+S"(src), "+c"(words)
+                 : [rest] "r"(rest)
+                 : "memory");
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -14,8 +30,8 @@ void* memcpy(void* dest, const void* src, size_t n) {
 void* memmove(void* dest, const void* src, size_t n) {
     char* d = static_cast<char*>(dest);
     const char* s = static_cast<const char*>(src);
-    if (d < s) {
-        while (n--) *d++ = *s++;
+    if (d <= s || d >= s + n) {
+        copy_up(dest, src, n);
     } else {
         d += n;
         s += n;

@@ -101,6 +101,51 @@ dos_int21:
     popl    %ebp
     retl
 
+# uint16_t dos_write_each(uint16_t handle, const uint8_t* bytes, uint16_t count,
+#                         DosReply& out)
+# Function 40h once per byte, CX = 1, DX stepping through the bytes; DOS
+# keeps every register but AX. Ends after a request with carry or AX 0;
+# out gets AX and the carry of the last request; returns the bytes written.
+    .section .text.dos_write_each,"ax"  # its own section: dropped from the programs that write no run of bytes
+    .globl  dos_write_each
+dos_write_each:
+    pushl   %ebp
+    movl    %esp, %ebp
+    pushl   %ebx
+    pushl   %esi
+    pushl   %edi
+    movw    8(%ebp), %bx                # handle
+    movw    12(%ebp), %dx               # the first byte
+    movw    16(%ebp), %di               # bytes left
+    xorw    %si, %si                    # bytes written
+    movw    $1, %ax                     # the answer when there is nothing to write
+    testw   %di, %di
+    jz      2f
+1:  movb    $0x40, %ah                  # INT 21h function 40h (dos_write)
+    movw    $1, %cx
+    int     $0x21
+    jc      3f
+    testw   %ax, %ax
+    jz      2f                          # nothing written: the disk is full
+    incw    %dx
+    incw    %si
+    decw    %di
+    jnz     1b
+2:  clc
+3:  setc    %cl
+    cld
+    movl    20(%ebp), %ebx
+    movw    %ax, 0(%bx)
+    movb    %cl, 12(%bx)
+    movzwl  %si, %eax
+    popl    %edi
+    popl    %esi
+    popl    %ebx
+    popl    %ebp
+    retl
+
+    .text
+
 # void bios_video(VideoRegs& regs): INT 10h with AX, BX, CX, DX in and out.
 # Some BIOSes lose BP in the scroll functions, so it is saved here.
     .globl  bios_video

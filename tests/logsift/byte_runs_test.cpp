@@ -21,17 +21,19 @@ template <typename Word>
 void check_every_place(const char* word_name) {
     // Bytes on either side of the borrow the word trick relies on, and every
     // kind of control byte, at every place in runs of every length up to
-    // eight words, starting at every offset within a word.
+    // eight words, starting at every offset within a word. The CR past the
+    // count is the stop that text_run_to_stop needs instead of a count; it
+    // may read four words from where it stands.
     const uint8_t plain[] = {0x20, 0x21, 0x41, 0x7F, 0x80, 0x9F, 0xA0, 0xDF, 0xE0, 0xFF};
     const uint8_t controls[] = {0x00, 0x0A, 0x0D, 0x1A, 0x09, 0x01, 0x1F};
     constexpr int most = 8 * sizeof(Word) + 3;
-    uint8_t block[most + 16];
+    uint8_t block[most + 5 * sizeof(Word)];
     for (int offset = 0; offset < static_cast<int>(sizeof(Word)); ++offset) {
         uint8_t* bytes = block + offset;
         for (int length = 0; length <= most; ++length) {
             for (int at = -1; at < length; ++at) {  // -1: no control byte
                 for (uint8_t control : controls) {
-                    for (int i = 0; i < most + 8; ++i) block[i] = plain[(i + length) % sizeof plain];
+                    for (int i = 0; i < static_cast<int>(sizeof block); ++i) block[i] = plain[(i + length) % sizeof plain];
                     if (at >= 0) bytes[at] = control;
                     if (at >= 0 && at + 1 < length) bytes[at + 1] = 0x0A;  // more controls above it
                     bytes[length] = 0x0D;  // past the count: not looked at
@@ -39,6 +41,9 @@ void check_every_place(const char* word_name) {
                     ASSERT_EQ(text_run_length<Word>(bytes, count), plain_run(bytes, count))
                         << word_name << ": offset " << offset << ", length " << length << ", control " << int(control)
                         << " at " << at;
+                    ASSERT_EQ(text_run_to_stop<Word>(bytes), plain_run(bytes, count))
+                        << word_name << " to the stop: offset " << offset << ", length " << length << ", control "
+                        << int(control) << " at " << at;
                     if (at < 0) break;
                 }
             }

@@ -146,6 +146,18 @@ TEST(Scan, ACriticalErrorOnStandardOutputEndsTheRun) {
     EXPECT_EQ(machine::state().err, "logsift: standard output: write fault (error 25)\r\n");
 }
 
+// A write refused with no critical error behind it loses its own byte: the
+// requests of the bytes after it go on as before.
+TEST(Scan, AFailedWriteThatIsNoCriticalErrorLosesItsByteOnly) {
+    machine::Setup setup;
+    setup.log.bytes = sample;
+    setup.failing_write = 10;
+    setup.write_critical = 0;
+    EXPECT_EQ(run_logsift(setup), 0);
+    EXPECT_EQ(machine::state().out, (header + sample_out).erase(10, 1));
+    EXPECT_EQ(machine::state().err, "");
+}
+
 TEST(Scan, ACriticalErrorWhileTellingAMissingLogIsReported) {
     machine::Setup setup;
     setup.log.present = false;
@@ -312,6 +324,10 @@ TEST(Scan, LinesTakenAheadOfAMatch) {
         {"lines ended by CR alone", "a\rb\rc\r1.1.110 changed\rd\r"},
         {"a match after many lines", "a\r\nb\r\n\r\nc\r\n1.1.110 changed\r\n1.1.110 again\r\nd\r\n"},
         {"a short line and a TAB", "a\r\n1\r\nb\tc\r\n1.1.110 changed\r\n"},
+        {"lines that begin with the marker's first byte only", "a\r\n1-2-91 x\r\n10-2-91\r\n1.1.110 changed\r\n"},
+        {"the last line ends with the block and the file", "a\r\n" + std::string(507, 'x') + "\r\n"},
+        {"a Ctrl-Z first in the next block", "a\r\n" + std::string(507, 'x') + "\r\n\x1a" "1.1.110 after the end\r\n"},
+        {"a match first in the next block", "a\r\n" + std::string(507, 'x') + "\r\n1.1.110 changed\r\n"},
     };
     for (const auto& c : cases) {
         machine::Setup setup;
