@@ -221,51 +221,6 @@ Text read_line(uint8_t channel) {
     return read_line_across();
 }
 
-// The bytes behind from that begin a line, where [from, to) holds only
-// plain lines and their ends: behind the last line end before to (an LF
-// at to goes with a CR before it), or from.
-inline uint8_t* line_start_before(uint8_t* from, uint8_t* to) {
-    uint8_t* at = to;
-    while (at > from && at[-1] != carriage_return && at[-1] != line_feed) --at;
-    if (at > from && at[-1] == carriage_return && *at == line_feed) ++at;
-    return at;
-}
-
-// The chunk pass in the wider vectors, compiled for the processors that
-// have them.
-template <typename Vector>
-wide_vector_code NEVER_INLINE uint16_t wide_chunks_length(const uint8_t* bytes, uint16_t count, uint8_t first,
-                                                          uint8_t second) {
-    return plain_chunks_length<Vector>(bytes, count, first, second);
-}
-
-// Where the platform compares by vectors: passes the plain chunks from at,
-// which begins a line behind the end of the one before it, in the wide
-// vectors when the processor has them. Moves at to the line that holds the
-// first byte not passed, and last to the line before it; returns that byte.
-template <typename Vector, typename Wide>
-inline uint8_t* pass_chunks(uint8_t*& at, uint8_t* end, const uint8_t*& last, uint16_t& last_length, Text lead) {
-    if constexpr (is_byte_vector<Vector>) {
-        uint16_t count = static_cast<uint16_t>(end - at);
-        uint8_t first = lead.bytes[0], second = lead.bytes[1];
-        uint8_t* stop = at + (wide_vectors ? wide_chunks_length<Wide>(at, count, first, second)
-                                           : plain_chunks_length<Vector>(at, count, first, second));
-        uint8_t* start = line_start_before(at, stop);
-        if (start == at) return stop;  // no line ended in the chunks
-        // The line before start ends at its CR: the byte before the end, or
-        // before the LF of a CR LF.
-        uint8_t* cr = start - 1;
-        if (*cr == line_feed) --cr;
-        last = line_start_before(at, cr);
-        last_length = static_cast<uint16_t>(cr - last);
-        at = start;
-        return stop;
-    } else {
-        (void)end, (void)last, (void)last_length, (void)lead;
-        return at;
-    }
-}
-
 // Two lines shorter than this keep both limits side by side: the loop of
 // pass_lines takes no other, and needs no other test of the limits.
 constexpr uint16_t short_line = 0x4000;
@@ -288,7 +243,7 @@ void pass_lines(uint8_t channel, LineTest wanted, Text lead) {
     for (;;) {
         // A chunk pass begins behind a line end that this loop has met.
         if (chunks && last && at >= chunks_again)
-            chunks_again = pass_chunks<byte_vector, wide_byte_vector>(at, data_end, last, last_length, lead) + chunk_size<byte_vector>;
+            chunks_again = pass_chunks<byte_vector, wide_byte_vector>(at, data_end, last, last_length, lead, wide_vectors) + chunk_size<byte_vector>;
         uint16_t length;
         uint8_t* after = plain_line(at, first_flagged(at), last_length, length);
         if (!after) break;

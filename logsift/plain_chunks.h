@@ -7,6 +7,9 @@
 #include "compiler.h"
 #include "platform_limits.h"
 #include "sizes.h"
+#include "text.h"
+
+constexpr uint8_t chunk_cr = 0x0D, chunk_lf = 0x0A;
 
 // Whether Vector is a vector of bytes, lane by lane, rather than a word.
 template <typename Vector>
@@ -47,7 +50,7 @@ ALWAYS_INLINE bool any_lane(const Vector& lanes) {
 // byte behind the chunk are read too.
 template <typename Vector>
 ALWAYS_INLINE bool chunk_stops(const uint8_t* at, uint8_t first, uint8_t second) {
-    const Vector cr = Vector{} + 0x0D, lf = Vector{} + 0x0A, below = Vector{} + 0x20;
+    const Vector cr = Vector{} + chunk_cr, lf = Vector{} + chunk_lf, below = Vector{} + 0x20;
     const Vector lead0 = Vector{} + first, lead1 = Vector{} + second;
     Vector stop{};
     for (uint16_t i = 0; i < chunk_size<Vector>; i = static_cast<uint16_t>(i + sizeof(Vector))) {
@@ -80,4 +83,50 @@ ALWAYS_INLINE uint16_t plain_chunks_length(const uint8_t* bytes, uint16_t count,
     while (length <= last && !chunk_stops<Vector>(bytes + length, first, second))
         length = static_cast<uint16_t>(length + chunk);
     return length;
+}
+
+// The bytes behind from that begin a line, where [from, to) holds only
+// plain lines and their ends: behind the last line end before to (an LF
+// at to goes with a CR before it), or from.
+ALWAYS_INLINE uint8_t* line_start_before(uint8_t* from, uint8_t* to) {
+    uint8_t* at = to;
+    while (at > from && at[-1] != chunk_cr && at[-1] != chunk_lf) --at;
+    if (at > from && at[-1] == chunk_cr && *at == chunk_lf) ++at;
+    return at;
+}
+
+// The chunk pass in the wider vectors, compiled for the processors that
+// have them.
+template <typename Vector>
+wide_vector_code NEVER_INLINE uint16_t wide_chunks_length(const uint8_t* bytes, uint16_t count, uint8_t first,
+                                                          uint8_t second) {
+    return plain_chunks_length<Vector>(bytes, count, first, second);
+}
+
+// Where the platform compares by vectors: passes the plain chunks from at,
+// which begins a line behind the end of the one before it, in the wide
+// vectors when wide (the processor has them). Moves at to the line that holds the
+// first byte not passed, and last to the line before it; returns that byte.
+template <typename Vector, typename Wide>
+inline uint8_t* pass_chunks(uint8_t*& at, uint8_t* end, const uint8_t*& last, uint16_t& last_length, Text lead,
+                            bool wide) {
+    if constexpr (is_byte_vector<Vector>) {
+        uint16_t count = static_cast<uint16_t>(end - at);
+        uint8_t first = lead.bytes[0], second = lead.bytes[1];
+        uint8_t* stop = at + (wide ? wide_chunks_length<Wide>(at, count, first, second)
+                                   : plain_chunks_length<Vector>(at, count, first, second));
+        uint8_t* start = line_start_before(at, stop);
+        if (start == at) return stop;  // no line ended in the chunks
+        // The line before start ends at its CR: the byte before the end, or
+        // before the LF of a CR LF.
+        uint8_t* cr = start - 1;
+        if (*cr == chunk_lf) --cr;
+        last = line_start_before(at, cr);
+        last_length = static_cast<uint16_t>(cr - last);
+        at = start;
+        return stop;
+    } else {
+        (void)end, (void)last, (void)last_length, (void)lead, (void)wide;
+        return at;
+    }
 }
