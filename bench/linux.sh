@@ -8,7 +8,7 @@
 # rates, the ratios and logsift's peak memory. Sets failed when a target is
 # missed.
 
-linux_runs=${runs:-5}
+linux_runs=${runs:-9}  # the machine may be shared: the best of more runs is the steadier figure
 logdir=$dir/log-$size
 holedir=$dir/log-$size-hole
 make_log "$logdir" "$size"

@@ -22,7 +22,7 @@
 #                  one part only (without DOSBox the DOS part is left out,
 #                  saying so; with --dos-only that is a failure)
 #   --size         the Linux log's size in bytes (default 1 GiB)
-#   --runs         runs of each command, the best counts (default 5 on
+#   --runs         runs of each command, the best counts (default 9 on
 #                  Linux, 3 on DOS, where a run takes a second or two)
 #   --dir          where the tools, the logs and the outputs go (default
 #                  $TMPDIR/logsift-bench, /tmp when TMPDIR is unset); the
