@@ -10,7 +10,7 @@
 # its output redirected to a file; the empty run's best time is taken off
 # the others'. Sets failed when a target is missed or an output is wrong.
 
-dos_runs=${runs:-3}
+dos_runs=${runs:-5}
 dos_bytes=$((2 << 20))
 $small && dos_bytes=$((256 << 10))
 

@@ -23,7 +23,7 @@
 #                  saying so; with --dos-only that is a failure)
 #   --size         the Linux log's size in bytes (default 1 GiB)
 #   --runs         runs of each command, the best counts (default 9 on
-#                  Linux, 3 on DOS, where a run takes a second or two)
+#                  Linux, 5 on DOS, where a run takes a second or two)
 #   --dir          where the tools, the logs and the outputs go (default
 #                  $TMPDIR/logsift-bench, /tmp when TMPDIR is unset); the
 #                  Release builds of logsift go in build-bench/ and

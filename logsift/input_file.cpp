@@ -18,9 +18,9 @@ struct InputFile {
 InputFile file;
 Text name_opened;
 
-// The read request as dos_request would fill it, filled once at the open:
-// a read then only sets where its bytes go.
-DosRequest read_image;
+// The read request, filled once at the open: a read then only sets where
+// its bytes go.
+RepeatedRequest read_request;
 
 // Access denied: the extended error tells a sharing or lock violation apart.
 uint8_t denied_error() {
@@ -69,11 +69,7 @@ void open_file(Text name, uint8_t channel) {
         dos_request(dos_ioctl, ioctl_set_device_info, file.handle, 0, raw);
     }
     file.block_size = file.device ? 1 : input_block_size;
-    read_image = DosRequest{};
-    read_image.ah = dos_read;
-    read_image.bx = file.handle;
-    read_image.cx = file.block_size;
-    read_image.ds = data_segment();
+    read_request = dos_repeated_request(dos_read, 0, file.handle, file.block_size);
 }
 
 void check_channel(uint8_t channel) {
@@ -85,9 +81,7 @@ bool file_is_device() { return file.device; }
 uint16_t file_block_size() { return file.block_size; }
 
 uint16_t read_block(uint8_t* bytes) {
-    read_image.dx = buffer_offset(bytes, file.block_size);
-    DosReply out;
-    dos_int21(read_image, out);
+    DosReply out = dos_request_again(read_request, bytes, file.block_size);
     if (out.carry) {
         raise_critical_error(place_input);
         raise_error(file.device ? uint8_t{error_device_io} : denied_error(), place_input);

@@ -226,10 +226,17 @@ Text read_line(uint8_t channel) {
 constexpr uint16_t short_line = 0x4000;
 static_assert(2 * (short_line - 1) <= string_storage_size && short_line - 1 <= line_max_length, "short lines");
 
+// True when the line at at, length bytes long, does not begin with lead
+// (and lead is not empty): one compare with its first byte, first, refuses
+// nearly every line.
+ALWAYS_INLINE bool outside_lead(const uint8_t* at, uint16_t length, Text lead, uint8_t first) {
+    if (*at != first) return lead.length != 0;
+    return lead.length && (length < lead.length || (lead.length > 1 && at[1] != lead.bytes[1]));
+}
+
 // The scan's common case in one loop: a plain line, then the next, with no
 // call and no bookkeeping per line; where vectors compare, whole chunks of
 // such lines at once.
-
 void pass_lines(uint8_t channel, LineTest wanted, Text lead) {
     check_channel(channel);
     if (!data_remains || kept.length >= short_line) return;
@@ -242,17 +249,15 @@ void pass_lines(uint8_t channel, LineTest wanted, Text lead) {
     // Only positions move: the kept text is set once, to the last line taken.
     for (;;) {
         // A chunk pass begins behind a line end that this loop has met.
-        if (chunks && last && at >= chunks_again)
-            chunks_again = pass_chunks<byte_vector, wide_byte_vector>(at, data_end, last, last_length, lead, wide_vectors) + chunk_size<byte_vector>;
+        if (chunks && last && at >= chunks_again) {
+            uint8_t* stop = pass_chunks<byte_vector, wide_byte_vector>(at, data_end, last, last_length, lead, wide_vectors);
+            chunks_again = stop + chunk_size<byte_vector>;
+        }
         uint16_t length;
         uint8_t* after = plain_line(at, first_flagged(at), last_length, length);
         if (!after) break;
         if (length >= short_line) break;  // left to read_line, which tests its limits
-        if (*at != first ? lead.length : lead.length && (length < lead.length || (lead.length > 1 && at[1] != lead.bytes[1]))) {
-            // not wanted: it does not begin with lead
-        } else if (wanted(Text{at, length})) {
-            break;
-        }
+        if (!outside_lead(at, length, lead, first) && wanted(Text{at, length})) break;
         // The end test must find a byte other than Ctrl-Z: a line that
         // ends with the data has the next block read in behind it first.
         if (after == data_end && !read_behind()) break;

@@ -38,6 +38,23 @@ DosReply dos_request(uint8_t function, uint8_t al, uint16_t bx, uint16_t cx, con
     return issue_image();
 }
 
+RepeatedRequest dos_repeated_request(uint8_t function, uint8_t al, uint16_t bx, uint16_t cx) {
+    RepeatedRequest request{DosRequest{}};
+    request.image.ah = function;
+    request.image.al = al;
+    request.image.bx = bx;
+    request.image.cx = cx;
+    request.image.ds = data_segment();
+    return request;
+}
+
+DosReply dos_request_again(RepeatedRequest& request, const void* bytes, uint16_t size) {
+    request.image.dx = buffer_offset(bytes, size);
+    DosReply out;
+    dos_int21(request.image, out);
+    return out;
+}
+
 DosReply dos_packet_request(uint8_t function, uint8_t al, const void* request, uint16_t request_size, void* reply,
                             uint16_t reply_size) {
     DosRequest& in = fresh_image(function, al);

@@ -12,6 +12,15 @@ DosReply dos_request(uint8_t function, uint8_t al, uint16_t bx, uint16_t cx, uin
 // DS:DX (a name with its closing 00h, a block to read or to write).
 DosReply dos_request(uint8_t function, uint8_t al, uint16_t bx, uint16_t cx, const void* bytes, uint16_t size);
 
+// A request asked again and again with only its buffer at DS:DX moving
+// (a file read block after block): its image is filled once, as
+// dos_request fills it, and each request sets only DX.
+struct RepeatedRequest {
+    DosRequest image;
+};
+RepeatedRequest dos_repeated_request(uint8_t function, uint8_t al, uint16_t bx, uint16_t cx);
+DosReply dos_request_again(RepeatedRequest& request, const void* bytes, uint16_t size);
+
 // The same for a request that hands over a packet of request_size bytes at
 // DS:SI and a buffer of reply_size bytes at ES:DI for the answer (the
 // NetWare shell's E3h requests).

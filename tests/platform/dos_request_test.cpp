@@ -64,6 +64,19 @@ const Shape shapes[] = {
          in.ds = data_segment();
          return in;
      }},
+    {"a block read by a request asked again",
+     [] {
+         static RepeatedRequest read = dos_repeated_request(dos_read, 0, 5, sizeof block);
+         dos_request_again(read, block, sizeof block);
+     },
+     [] {
+         DosRequest in = image(dos_read, 0);
+         in.bx = 5;
+         in.cx = sizeof block;
+         in.dx = fake::calls().back().in.dx;
+         in.ds = data_segment();
+         return in;
+     }},
     {"a block freed: ES", [] { dos_memory_request(dos_free_memory, 0x2345, 0); },
      [] {
          DosRequest in = image(dos_free_memory, 0);
