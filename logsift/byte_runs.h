@@ -72,31 +72,28 @@ inline uint16_t text_run_length(const uint8_t* bytes, uint16_t count) {
 }
 
 // The bytes text_stop may read behind the control byte that stops it.
-constexpr uint16_t text_run_overread = 4 * sizeof(machine_word);
+constexpr uint16_t text_run_overread = 2 * sizeof(machine_word);
 
 // The first byte at or behind bytes that the scan for text flags, where a
 // control byte is sure to come: the reader keeps one behind its data, so no
-// count is needed. Four words a turn, each tested by a subtraction alone:
+// count is needed. Two words a turn, each tested by a subtraction alone:
 // every byte below 20h flags its lane, and so do bytes of A0h and above and
 // the lanes above a borrow. The flag below all others is so a control byte
 // (below 20h) or a byte of A0h or above, with text from 20h to 9Fh before
-// it. A 46-byte line costs three turns.
+// it. Two words, not more: the turn that holds a line's end then takes few
+// steps to tell its word, and a line of a few dozen bytes is most lines.
 template <typename Word>
 ALWAYS_INLINE const uint8_t* first_flagged(const uint8_t* bytes) {
     constexpr Word ones = static_cast<Word>(~Word{0}) / 0xFF;
     constexpr uint16_t w = sizeof(Word);
     auto flags = [](const uint8_t* word) { return static_cast<Word>((load_word<Word>(word) - ones * 0x20) & (ones * 0x80)); };
     const uint8_t* at = bytes;
-    for (;; at += 4 * w) {
-        Word any = static_cast<Word>((load_word<Word>(at) - ones * 0x20) | (load_word<Word>(at + w) - ones * 0x20) |
-                                     (load_word<Word>(at + 2 * w) - ones * 0x20) |
-                                     (load_word<Word>(at + 3 * w) - ones * 0x20));
+    for (;; at += 2 * w) {
+        Word any = static_cast<Word>((load_word<Word>(at) - ones * 0x20) | (load_word<Word>(at + w) - ones * 0x20));
         if (any & (ones * 0x80)) break;
     }
     const uint8_t* word = forget_value(at);  // the words are loaded again, one after the other
     Word lanes = flags(word);
-    if (!lanes) lanes = flags(word += w);
-    if (!lanes) lanes = flags(word += w);
     if (!lanes) lanes = flags(word += w);
     return word + lowest_lane(lanes);
 }
