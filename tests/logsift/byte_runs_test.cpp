@@ -23,7 +23,7 @@ void check_every_place(const char* word_name) {
     // kind of control byte, at every place in runs of every length up to
     // eight words, starting at every offset within a word. The CR past the
     // count is the stop that text_run_to_stop needs instead of a count; it
-    // may read four words from where it stands.
+    // may read two words from where it stands.
     const uint8_t plain[] = {0x20, 0x21, 0x41, 0x7F, 0x80, 0x9F, 0xA0, 0xDF, 0xE0, 0xFF};
     const uint8_t controls[] = {0x00, 0x0A, 0x0D, 0x1A, 0x09, 0x01, 0x1F};
     constexpr int most = 8 * sizeof(Word) + 3;
