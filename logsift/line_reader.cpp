@@ -269,6 +269,7 @@ void pass_lines(uint8_t channel, LineTest wanted, Text lead) {
     if (!last) return;
     next = at;
     kept = Text{last, last_length};
+    cr_line_end_met = true;  // as read_line notes each line that ends at a CR
 }
 
 bool at_end(uint8_t channel) {
@@ -276,7 +277,6 @@ bool at_end(uint8_t channel) {
     return next_byte() == no_byte;
 }
 
-// pass_lines needs no note: it runs only behind a line that ended at a CR.
 bool lines_end_in_lf_only() { return line_feed_met && !cr_line_end_met; }
 
 Text keep_text(Text text) {

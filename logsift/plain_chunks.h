@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "compiler.h"
+#include "dos_codes.h"
 #include "platform_limits.h"
 #include "sizes.h"
 #include "text.h"
@@ -107,6 +108,8 @@ wide_vector_code NEVER_INLINE uint16_t wide_chunks_length(const uint8_t* bytes, 
 // which begins a line behind the end of the one before it, in the wide
 // vectors when wide (the processor has them). Moves at to the line that holds the
 // first byte not passed, and last to the line before it; returns that byte.
+// Every line passed has a byte other than Ctrl-Z behind it, as the end test
+// after it would find: a line that a Ctrl-Z follows is left where it is.
 template <typename Vector, typename Wide>
 inline uint8_t* pass_chunks(uint8_t*& at, uint8_t* end, const uint8_t*& last, uint16_t& last_length, Text lead,
                             bool wide) {
@@ -116,7 +119,9 @@ inline uint8_t* pass_chunks(uint8_t*& at, uint8_t* end, const uint8_t*& last, ui
         uint8_t* stop = at + (wide ? wide_chunks_length<Wide>(at, count, first, second)
                                    : plain_chunks_length<Vector>(at, count, first, second));
         uint8_t* start = line_start_before(at, stop);
-        if (start == at) return stop;  // no line ended in the chunks
+        // No line ended in the chunks, or the last one to end there is the
+        // last of the data: the byte behind it, which no chunk held, ends it.
+        if (start == at || *start == end_of_file_mark) return stop;
         // The line before start ends at its CR: the byte before the end, or
         // before the LF of a CR LF.
         uint8_t* cr = start - 1;

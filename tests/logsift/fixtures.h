@@ -85,6 +85,12 @@ inline std::vector<LogCase> log_cases() {
          Kind::file,
          "head\r\n1.1.110 before the end mark\r\n\x1a" "1.1.110 after it\r\n",
          {h + "head\n1.1.110 before the end mark\n\n" + summary(1), "", 0}},
+        // Ctrl-Z behind a last line end that falls on a chunk's last byte,
+        // as the Linux build compares the log by vectors.
+        {"ctrl-z behind a line end on a chunk's edge",
+         Kind::file,
+         "h\r\n1.1.110 x\r\nb\r\n" + std::string(127, 'x') + "\r\n\x1a",
+         {h + "h\n1.1.110 x\n\n" + summary(1), "", 0}},
         {"lf only",
          Kind::file,
          "head\n1.1.110 Network time was changed\n",
