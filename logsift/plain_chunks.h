@@ -96,11 +96,18 @@ ALWAYS_INLINE uint8_t* line_start_before(uint8_t* from, uint8_t* to) {
     return at;
 }
 
+// The passes made in the wider vectors, counted where their code is
+// entered: a processor without them must never get there, and the tests
+// see by it that it does not (a pass covers some 7 KiB: the count costs
+// nothing).
+inline uint32_t wide_passes_made = 0;
+
 // The chunk pass in the wider vectors, compiled for the processors that
 // have them.
 template <typename Vector>
 wide_vector_code NEVER_INLINE uint16_t wide_chunks_length(const uint8_t* bytes, uint16_t count, uint8_t first,
                                                           uint8_t second) {
+    ++wide_passes_made;
     return plain_chunks_length<Vector>(bytes, count, first, second);
 }
 

@@ -15,7 +15,9 @@ using machine_word = uint64_t;
 using byte_vector = uint8_t __attribute__((vector_size(16)));
 using wide_byte_vector = uint8_t __attribute__((vector_size(32)));
 #define wide_vector_code __attribute__((target("avx2")))
-inline bool wide_vectors_work() { return __builtin_cpu_supports("avx2"); }
+// Whether the processor has the wide vectors: the platform asks it (the
+// scripted fake may have a processor without them where the host has them).
+bool wide_vectors_work();
 // Standard output is gathered in the process behind the write requests
 // (personality.h): what reaches the file does not hang on their sizes.
 constexpr bool buffered_output = true;

@@ -16,6 +16,7 @@ using namespace std::string_literals;
 constexpr uint8_t channel = 1;
 
 constexpr size_t longest_line = 32766;  // the longest line, as the manual page states it
+constexpr size_t block = input_block_size;  // what a read of a disk file asks for
 
 struct Reading {
     std::vector<std::string> lines;
@@ -122,42 +123,45 @@ TEST(AtEnd, LooksAheadWithoutLosingTheByte) {
     EXPECT_EQ(seen, (std::vector<std::string>{"a", "more", "b", "end"}));
 }
 
-// Disk files are read in 512-byte blocks; a line end, a Ctrl-Z or a line may
-// lie across the boundary.
+// Disk files are read in blocks of the platform's size (DOS's 512 bytes,
+// or Linux's 32 KiB); a line end, a Ctrl-Z or a line may lie across the
+// boundary. A line of one byte comes first, so that the next one, which
+// runs up to the boundary, keeps the longest a line may be.
 TEST(ReadLine, BlockBoundaries) {
-    const std::string x511(511, 'x'), y(700, 'y');
+    const std::string x(block - 4, 'x'), x200(block - 200, 'x'), y(1400, 'y');
     const LineCase cases[] = {
-        {"CR last in a block, LF first in the next", x511 + "\r\nb\r\n", {x511, "b"}, 0},
-        {"CR last in a block, text next", x511 + "\rb", {x511, "b"}, 0},
-        {"LF run across the boundary", x511 + "\n\nc\r\n", {x511 + "\n\nc"}, 0},
-        {"Ctrl-Z first in the second block", x511 + "\r" "\x1a" "more", {x511}, 0},
-        {"a line across three blocks", "a\r\n" + y + y + "\r\n", {"a", y + y}, 0},
-        {"exactly one block ending in CR LF", std::string(510, 'z') + "\r\n", {std::string(510, 'z')}, 0},
+        {"CR last in a block, LF first in the next", "w\r\n" + x + "\r\nb\r\n", {"w", x, "b"}, 0},
+        {"CR last in a block, text next", "w\r\n" + x + "\rb", {"w", x, "b"}, 0},
+        {"LF run across the boundary", "wwww\r\n" + x.substr(3) + "\n\nc\r\n", {"wwww", x.substr(3) + "\n\nc"}, 0},
+        {"Ctrl-Z first in the second block", "w\r\n" + x + "\r" "\x1a" "more", {"w", x}, 0},
+        {"a line across the boundaries", "w\r\n" + x200 + "\r\n" + y + "\r\n", {"w", x200, y}, 0},
+        {"exactly one block ending in CR LF", "w\r\n" + std::string(block - 5, 'z') + "\r\n",
+         {"w", std::string(block - 5, 'z')}, 0},
     };
     for (const LineCase& c : cases) {
         Reading r = read_all(c.bytes);
         EXPECT_EQ(r.lines, c.lines) << c.what;
         EXPECT_EQ(r.error, c.error) << c.what;
-        for (uint16_t size : machine::state().read_sizes) EXPECT_EQ(size, 512) << c.what;
+        for (uint16_t size : machine::state().read_sizes) EXPECT_EQ(size, block) << c.what;
     }
 }
 
 // A server that crashed leaves holes of NULs in its log: they vanish as
 // single NULs do, wherever the blocks begin and end around them.
 TEST(ReadLine, RunsOfNulsAcrossBlocks) {
-    const std::string x510(510, 'x'), x505(505, 'x');
+    const std::string x510(block - 2, 'x'), x505(block - 7, 'x');
     auto nuls = [](size_t n) { return std::string(n, '\0'); };
     const LineCase cases[] = {
-        {"a run across several blocks", "a\r\n" + nuls(2000) + "b\r\n", {"a", "b"}, 0},
-        {"a run to a block's end, the CR first in the next", "a\r\n" + nuls(509) + "\r\nb", {"a", "", "b"}, 0},
+        {"a run across several blocks", "a\r\n" + nuls(4 * block) + "b\r\n", {"a", "b"}, 0},
+        {"a run to a block's end, the CR first in the next", "a\r\n" + nuls(block - 3) + "\r\nb", {"a", "", "b"}, 0},
         {"a run that begins a block", x510 + "\r\n" + nuls(600) + "b\r\n", {x510, "b"}, 0},
-        {"text, a run across a boundary, text", "a\r\ntext" + nuls(1000) + "more\r\n", {"a", "textmore"}, 0},
-        {"a line of only NULs is empty", "a\r\n" + nuls(700) + "\r\nb\r\n", {"a", "", "b"}, 0},
-        {"a run to the end of the file", "a\r\n" + nuls(1500), {"a", ""}, 0},
-        {"a run up to a Ctrl-Z", "a\r\n" + nuls(800) + "\x1a" "more\r\n", {"a", ""}, 0},
+        {"text, a run across a boundary, text", "a\r\ntext" + nuls(2 * block) + "more\r\n", {"a", "textmore"}, 0},
+        {"a line of only NULs is empty", "a\r\n" + nuls(block + 188) + "\r\nb\r\n", {"a", "", "b"}, 0},
+        {"a run to the end of the file", "a\r\n" + nuls(3 * block), {"a", ""}, 0},
+        {"a run up to a Ctrl-Z", "a\r\n" + nuls(block + 288) + "\x1a" "more\r\n", {"a", ""}, 0},
         {"a run after an LF run", "a\r\n" + x505 + "\n\n" + nuls(600) + "b\r\n", {"a", x505 + "\n\nb"}, 0},
-        {"a run between CR and LF", "a\r" + nuls(600) + "\nb\r\n", {"a", "\nb"}, 0},
-        {"a file of NULs is one empty line", nuls(3000), {""}, 0},
+        {"a run between CR and LF", "a\r" + nuls(block + 88) + "\nb\r\n", {"a", "\nb"}, 0},
+        {"a file of NULs is one empty line", nuls(6 * block), {""}, 0},
     };
     for (const LineCase& c : cases) {
         Reading r = read_all(c.bytes);
@@ -188,9 +192,9 @@ TEST(ReadLine, RunsOfNulsAtTheLongestLine) {
 }
 
 TEST(ReadLine, NothingIsReadAfterCtrlZ) {
-    std::string bytes = std::string(600, 'a') + "\r\n\x1a" + std::string(2000, 'b');
+    std::string bytes = "w\r\n" + std::string(block - 4, 'x') + "\r\na\r\n\x1a" + std::string(4 * block, 'b');
     Reading r = read_all(bytes);
-    EXPECT_EQ(r.lines.size(), 1u);
+    EXPECT_EQ(r.lines.size(), 3u);
     EXPECT_EQ(machine::state().read_sizes.size(), 2u) << "the block holding the Ctrl-Z is the last one read";
 }
 

@@ -126,4 +126,44 @@ TEST(PassLines, NeverPassesALineTheTestTakes) {
     }
 }
 
+// Every ending a log may have, with its last line end at every byte of two
+// of the widest chunks from wherever a pass begins, at the start of the file
+// and across a read's edge: the end test after the last line passed must be
+// the one read_line and at_end would make, or the scan loses its count.
+TEST(PassLines, EveryEndingWhereverTheLastLineEnds) {
+    const std::string hole(300, '\0');
+    const struct {
+        const char* what;
+        std::string ending;
+    } endings[] = {
+        {"CR LF 1Ah", "\r\n\x1a"},
+        {"CR 1Ah", "\r\x1a"},
+        {"1Ah alone", "\x1a"},
+        {"CR LF, no end mark", "\r\n"},
+        {"CR, no end mark", "\r"},
+        {"no line end, no end mark", ""},
+        {"NULs, then 1Ah", "\r\n\0\0\x1a"},
+        {"a hole of NULs, then 1Ah", "\r\n" + hole + "\x1a"},
+        {"a hole of NULs to the end", "\r\n" + hole},
+    };
+    // The file's start, and plain lines up to a few chunks before a read's edge.
+    const std::string head = "h\r\n1.1.110 x\r\nb\r\n";
+    std::string to_edge = head;
+    while (to_edge.size() < input_block_size - 300) to_edge += "3-14-95 9:00:00 am:    SERVER-3.12-1\r\n";
+    const std::string starts[] = {head, head + "a plain line\r\nand one more\r\n", to_edge};
+    constexpr size_t widest_chunk = 128;  // four of AVX2's 32-byte vectors
+    for (const auto& e : endings) {
+        for (const std::string& start : starts) {
+            for (size_t n = 0; n < 2 * widest_chunk + 4; ++n) {
+                std::string log = start + std::string(n, 'x') + e.ending;
+                Taken got = taken_by_reader(log, is_time_change, "1.1.110");
+                ASSERT_EQ(got, taken_by_model(log, is_time_change))
+                    << e.what << ", a last line of " << n << " bytes behind " << start.size();
+                ASSERT_FALSE(testing::Test::HasFailure()) << e.what << ", a last line of " << n << " bytes behind "
+                                                          << start.size();
+            }
+        }
+    }
+}
+
 }  // namespace

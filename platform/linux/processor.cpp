@@ -1,0 +1,5 @@
+// The processor's features that program code built with the Linux
+// machine's facts chooses its code by.
+#include "platform_limits.h"
+
+bool wide_vectors_work() { return __builtin_cpu_supports("avx2"); }
