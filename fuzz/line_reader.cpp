@@ -1,13 +1,21 @@
 // Fuzz target: logsift's line reader and its end test over arbitrary file
 // bytes, with reads that return blocks of any size and, at times, a read
 // that fails. The lines, the error and the read requests must match a plain
-// reader written here, which takes the same rules one byte at a time.
+// reader written here, which takes the same rules one byte at a time. Built
+// with the fake's facts as line_reader, and with the Linux machine's as
+// line_reader_linux, where each input runs with the narrow vectors and with
+// the wide ones where the processor has them.
 //
 // Input layout:
 //   byte 0   mode: bit 0 a character device; bit 1 one read fails; bit 2
 //            the end test is asked twice after each line; bit 3 the bytes
 //            are repeated until the file is long enough for the longest
-//            line; bits 4-5 the extended error (59h) of the failed read
+//            line; bits 4-5 the extended error (59h) of the failed read;
+//            bit 6 the lines that are no time change are passed ahead of
+//            each read but the first, as the scan passes them: then the
+//            time changes, the line kept before each, the last line and
+//            the error must be the plain reader's, and the read requests
+//            too
 //   byte 1   the number of the read request that fails
 //   byte 2   how many read sizes follow (low 4 bits, plus 1)
 //   ...      the read sizes, used in turn: 0 for all that is asked
@@ -24,7 +32,9 @@
 #include "input_file.h"
 #include "line_reader.h"
 #include "run_start_end.h"
+#include "scan.h"
 #include "text.h"
+#include "vector_widths.h"
 
 namespace {
 
@@ -37,6 +47,7 @@ struct Script {
     bool device;
     bool failing;
     bool double_end_test;
+    bool passing;
     uint8_t failing_read;
     uint16_t extended_error;
     std::vector<uint8_t> sizes;
@@ -45,6 +56,7 @@ struct Script {
 
 struct Outcome {
     std::vector<std::string> lines;
+    std::vector<std::string> kept;  // the text kept when each line was read
     int error = 0;                 // 0: the run ended without one
     std::vector<uint16_t> reads;   // CX of each read request
 };
@@ -66,6 +78,7 @@ Script script_of(const uint8_t* data, size_t size) {
     s.device = mode & 1;
     s.failing = mode & 2;
     s.double_end_test = mode & 4;
+    s.passing = mode & 0x40;
     bool repeat = mode & 8;
     s.extended_error = extended_errors[(mode >> 4) & 3];
     s.failing_read = next();
@@ -132,6 +145,8 @@ void answer(const DosRequest& in, DosReply& out) {
 }
 
 void take_line() {
+    if (current->passing && !seen->lines.empty()) pass_lines(channel, is_time_change, literal("1.1.110"));
+    seen->kept.push_back(std::string(reinterpret_cast<const char*>(kept_text().bytes), kept_text().length));
     Text line = keep_text(read_line(channel));
     check(line.length <= line_max_length, "a line longer than the longest");
     std::string bytes(reinterpret_cast<const char*>(line.bytes), line.length);
@@ -239,6 +254,7 @@ struct Reference {
             }
             add(line, byte);
         }
+        outcome.kept.push_back(outcome.lines.empty() ? "" : outcome.lines.back());
         outcome.lines.push_back(line);
     }
 
@@ -258,15 +274,43 @@ struct Reference {
     }
 };
 
-}  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Script s = script_of(data, size);
+// The time changes of an outcome, each with the text kept when it was read.
+std::vector<std::string> time_changes(const Outcome& o) {
+    std::vector<std::string> changes;
+    for (size_t i = 0; i < o.lines.size(); ++i) {
+        const std::string& line = o.lines[i];
+        if (is_time_change(Text{reinterpret_cast<const uint8_t*>(line.data()), static_cast<uint16_t>(line.size())}))
+            changes.push_back(o.kept[i] + '\n' + line);
+    }
+    return changes;
+}
+
+const Script* script;
+
+void check_run() {
+    const Script& s = *script;
     Outcome got = run_program(s);
     Outcome want = Reference(s).run();
     check(got.error != 0, "the read after the end test said so raised no error");
     check(got.error == want.error, "the error differs from the plain reader's");
-    check(got.lines == want.lines, "the lines differ from the plain reader's");
+    if (s.passing) {
+        check(time_changes(got) == time_changes(want), "the time changes differ from the plain reader's");
+        // The end test after a line passed was the plain reader's: the last
+        // line was read, and the read after it raised 62.
+        if (want.error == error_past_end && !want.lines.empty())
+            check(!got.lines.empty() && got.lines.back() == want.lines.back(), "the last line was passed");
+    } else {
+        check(got.lines == want.lines, "the lines differ from the plain reader's");
+    }
     check(got.reads == want.reads, "the read requests differ from the plain reader's");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Script s = script_of(data, size);
+    script = &s;
+    for_each_vector_width(check_run);
     return 0;
 }

@@ -13,7 +13,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/.." && pwd)
 seconds=${1:-30}
 build=${FUZZ_BUILD_DIR:-$top/build-fuzz}
-targets=${FUZZ_TARGETS:-"line_reader scan scan_linux netsim_file clockpush_shell"}
+targets=${FUZZ_TARGETS:-"line_reader line_reader_linux scan scan_linux netsim_file clockpush_shell"}
 
 # The longest input each target is given: room past the longest
 # workstation file for netsim_file; the others need little.

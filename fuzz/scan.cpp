@@ -4,7 +4,9 @@
 // where the reader's ways of passing lines that cannot match, and of keeping
 // the line before one where it lies, meet the scan. Built twice: with the
 // DOS build's limits (512-byte blocks, 32-bit words) as scan, and with the
-// Linux build's (large blocks, 64-bit words, LF line ends) as scan_linux.
+// Linux build's (large blocks, 64-bit words, LF line ends, the chunk pass by
+// vectors) as scan_linux, where each input runs once with the narrow vectors
+// and once more with the wide ones where the processor has them.
 //
 // Input layout:
 //   byte 0   how many times the rest is repeated (low 4 bits, plus 1), so
@@ -23,6 +25,7 @@
 #include "fake_dos.h"
 #include "platform_limits.h"
 #include "scan_model.h"
+#include "vector_widths.h"
 
 namespace {
 
@@ -105,16 +108,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const size_t longest = log_bytes.size() + longest_log;
     for (size_t i = 0; i < repeats && log_bytes.size() + piece.size() <= longest; ++i) log_bytes += piece;
-    position = 0;
-    out.clear();
-    fake::reset();
-    fake::set_handler(answer);
-    int code = fake::run_main("");
-    if (code != 0) fail("a log without an error ended with another code than 0");
-    if (out != header + scan_model::scan_output(log_bytes, end_of_line)) {
-        std::fprintf(stderr, "scan: printed\n%s\nbut the model prints\n%s\n", out.c_str(),
-                     (header + scan_model::scan_output(log_bytes, end_of_line)).c_str());
-        std::abort();
-    }
+    for_each_vector_width([] {
+        position = 0;
+        out.clear();
+        fake::reset();
+        fake::set_handler(answer);
+        int code = fake::run_main("");
+        if (code != 0) fail("a log without an error ended with another code than 0");
+        if (out != header + scan_model::scan_output(log_bytes, end_of_line)) {
+            std::fprintf(stderr, "scan: printed\n%s\nbut the model prints\n%s\n", out.c_str(),
+                         (header + scan_model::scan_output(log_bytes, end_of_line)).c_str());
+            std::abort();
+        }
+    });
     return 0;
 }

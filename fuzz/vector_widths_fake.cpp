@@ -1,0 +1,3 @@
+#include "vector_widths.h"
+
+void for_each_vector_width(void (*run)()) { run(); }
