@@ -78,8 +78,10 @@ void check_stops(const char* name) {
                     bytes[at] = kind.byte;
                 }
                 if (kind.behind) bytes[at + 1] = kind.behind;
+                // A count one byte past whole chunks leaves the last of them
+                // one byte behind: too few for a line end there.
                 for (uint16_t count : {static_cast<uint16_t>(bytes.size() - 2), static_cast<uint16_t>(2 * chunk + 3),
-                                       static_cast<uint16_t>(chunk + 1)}) {
+                                       static_cast<uint16_t>(2 * chunk + 1), static_cast<uint16_t>(chunk + 1)}) {
                     const uint8_t* start = bytes.data() + 2;
                     ASSERT_EQ(plain_chunks_length<Vector>(start, count, '1', '.'),
                               model_length(start, count, '1', '.', chunk, plain_run_most<Vector>))
