@@ -1,7 +1,9 @@
-// The main-job command beside the test command's build: it builds in a
-// folder of its own, leaves the test build's configuration and the tracked
-// examples as they were, and still shows the job done. The fuzz phase of the
-// test command says what it runs as it starts.
+// The commands. The main job beside the test command's build: it builds in
+// a folder of its own, leaves the test build's configuration and the
+// tracked examples as they were, and still shows the job done. The fuzz
+// phase of the test command says what it runs as it starts. Every script
+// answers --help without starting its work. ctest lists the tests by names
+// a terminal shows.
 #include <gtest/gtest.h>
 
 #include "packages.h"
@@ -44,6 +46,29 @@ TEST(FuzzCommand, SaysWhatItRunsAndForHowLongAsItStarts) {
     EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1),
               "fuzz: building 2 targets with clang in " + build + ", then the kept regression inputs, then scan "
               "netsim_file: each for 7 s, side by side (about 7 s in all; logs in " + build + "/TARGET.log)\n");
+}
+
+// ctest's list of the tests as a terminal shows it: each parameterized case
+// by a name of its own, never the bytes of its value (what googletest
+// prints of a record without a printer), and every name short enough that
+// ctest's lines, which are as wide as the longest name and some 30
+// columns more, fit a terminal.
+TEST(TestCommand, ListsEveryTestByANameATerminalShowsWhole) {
+    support::RunOptions options;
+    options.cwd = BUILD_DIR;
+    support::RunResult r = support::run(CTEST_EXE, {"-N"}, options);
+    ASSERT_EQ(r.code, 0) << packages::said(r);
+    size_t tests = 0;
+    for (const std::string& line : packages::lines(r.out)) {
+        size_t at = line.find(": ");
+        if (line.find("Test") == std::string::npos || at == std::string::npos) continue;
+        const std::string name = line.substr(at + 2);
+        ++tests;
+        EXPECT_EQ(name.find("GetParam"), std::string::npos) << name;
+        EXPECT_EQ(name.find_first_of(" #<>"), std::string::npos) << name;
+        EXPECT_LE(name.size(), 80u) << name;
+    }
+    EXPECT_GT(tests, 0u) << r.out;
 }
 
 }  // namespace
