@@ -6,6 +6,9 @@
 // a terminal shows.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <unistd.h>
+
 #include "packages.h"
 #include "support.h"
 
@@ -46,6 +49,44 @@ TEST(FuzzCommand, SaysWhatItRunsAndForHowLongAsItStarts) {
     EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1),
               "fuzz: building 2 targets with clang in " + build + ", then the kept regression inputs, then scan "
               "netsim_file: each for 7 s, side by side (about 7 s in all; logs in " + build + "/TARGET.log)\n");
+}
+
+// Each script answers --help with what it does and the variables it
+// takes, and starts nothing: every command it could start first is, on the
+// path, one that notes it was started.
+TEST(Scripts, HelpSaysWhatTheScriptDoesAndStartsNothing) {
+    const std::string stubs = support::make_temp_dir(), started = stubs + "/started";
+    for (const char* tool : {"cmake", "ctest", "ninja", "apt-get", "sudo", "dpkg-query", "c++", "g++", "clang++",
+                             "dosbox", "nproc", "mktemp", "mkdir"})
+        support::write_file(stubs + "/" + tool, "#!/bin/sh\necho \"$0 $*\" >> '" + started + "'\nexit 1\n");
+    std::system(("chmod +x '" + stubs + "'/*").c_str());
+    struct Script {
+        const char* path;
+        std::vector<const char*> told;  // what its text must name
+    };
+    const std::vector<Script> scripts = {
+        {"scripts/test.sh", {"JOBS=", "BUILD_DIR=", "FUZZ_SECONDS=", "TMPDIR="}},
+        {"scripts/setup.sh", {"--tests", "apt-get"}},
+        {"scripts/run-example.sh", {"EXAMPLE_BUILD_DIR="}},
+        {"bench/run.sh", {"--small", "--dir", "TMPDIR="}},
+        {"fuzz/run.sh", {"SECONDS", "FUZZ_BUILD_DIR=", "FUZZ_TARGETS="}},
+    };
+    for (const Script& script : scripts)
+        for (const char* word : {"--help", "-h"}) {
+            SCOPED_TRACE(std::string(script.path) + " " + word);
+            support::RunOptions options;
+            options.cwd = stubs;
+            options.env = {{"PATH", stubs + ":/usr/bin:/bin"}};
+            support::RunResult r = support::run("bash", {std::string(SOURCE_DIR) + "/" + script.path, word}, options);
+            EXPECT_EQ(r.code, 0) << packages::said(r);
+            EXPECT_EQ(r.err, "");
+            for (const char* told : script.told) EXPECT_NE(r.out.find(told), std::string::npos) << told << "\n" << r.out;
+            for (const std::string& line : packages::lines(r.out)) {
+                EXPECT_LE(line.size(), 80u) << line;
+                EXPECT_NE(line.rfind("!/", 0), 0u) << "the #! line is no help";
+            }
+            EXPECT_EQ(access(started.c_str(), F_OK), -1) << support::read_file(started);
+        }
 }
 
 // ctest's list of the tests as a terminal shows it: each parameterized case
