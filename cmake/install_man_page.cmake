@@ -7,13 +7,7 @@
 # MAN_PAGE_STAGE (a folder of the build to write it in), DOC_DIR_RELATIVE,
 # MAN_DIR_RELATIVE (GNUInstallDirs' folders), GZIP.
 
-# roff's own characters in the path: a hyphen would be shown as a
-# typographic one, which no shell takes.
-function(roff_path path out)
-  string(REPLACE "\\" "\\e" path "${path}")
-  string(REPLACE "-" "\\-" path "${path}")
-  set(${out} "${path}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/roff.cmake)
 
 foreach(relative DOC_DIR_RELATIVE MAN_DIR_RELATIVE)
   if(IS_ABSOLUTE "${${relative}}")

@@ -6,6 +6,7 @@
 # part. The project's version reaches every text from here.
 
 include(GNUInstallDirs)
+include(${CMAKE_CURRENT_LIST_DIR}/roff.cmake)
 
 set(PACKAGE_MAINTAINER "the clockpush and logsift developers <netclock@example.org>"
   CACHE STRING "The Debian package's maintainer and the changelog's author")
@@ -86,7 +87,7 @@ install(TARGETS clockpush logsift RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} CO
 foreach(page clockpush logsift)
   set(DOC_DIR "@DOC_DIR@")
   configure_file(${pkg_sources}/${page}.1.in ${pkg_out}/${page}.1.template @ONLY)
-  string(REPLACE "-" "\\-" DOC_DIR "${CMAKE_INSTALL_FULL_DOCDIR}")
+  roff_path("${CMAKE_INSTALL_FULL_DOCDIR}" DOC_DIR)
   configure_file(${pkg_sources}/${page}.1.in ${pkg_out}/${page}.1 @ONLY)
   install(CODE "
     set(MAN_PAGE_TEMPLATE \"${pkg_out}/${page}.1.template\")
