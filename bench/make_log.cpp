@@ -10,12 +10,16 @@
 // to the size. The same arguments give the same file, byte for byte. Prints
 // the number of lines and of time-change lines written (a hole counted as
 // no line).
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -247,7 +251,16 @@ void long_line(Writer& w, Random& r, uint32_t length, bool time_change_line) {
 
 }  // namespace
 
+// Ended with the benchmark's shell that started it (killed when ctest ends
+// the test for its time): a large log is no work to go on with alone.
+void end_with_parent() {
+    pid_t parent = getppid();
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) std::exit(2);
+}
+
 int main(int argc, char** argv) {
+    end_with_parent();
     if (argc < 3) {
         std::fprintf(stderr, "usage: make_log FILE BYTES [SEED [HOLE]]\n");
         return 2;

@@ -6,17 +6,28 @@
 // The command runs in DIR. Prints "SECONDS PEAK_KIB EXIT_CODE": wall-clock
 // seconds from the start to the end of the child, its peak resident set
 // (wait4's ru_maxrss), and its exit code (128 + N when signal N ended it).
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
+// Ended with the process that started it (the benchmark's shell, killed
+// when ctest ends the test for its time), and so is the command it times.
+void end_with_parent() {
+    pid_t parent = getppid();
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(2);  // gone before the line above
+}
+
 int main(int argc, char** argv) {
+    end_with_parent();
     if (argc < 5 || std::strcmp(argv[3], "--") != 0) {
         std::fprintf(stderr, "usage: measure OUT DIR -- PROGRAM ARGS...\n");
         return 2;
@@ -34,6 +45,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (child == 0) {
+        end_with_parent();
         if (dup2(out, 1) < 0 || chdir(argv[2]) != 0) _exit(127);
         execvp(argv[4], argv + 4);
         std::fprintf(stderr, "measure: %s: %s\n", argv[4], std::strerror(errno));

@@ -10,7 +10,8 @@
 # DOS (bench/dos.sh): LOGSIFT.COM in DOSBox at fixed cycles on a 2 MiB log,
 # timed against READLOG.COM, which only reads the log (bench/readlog.s):
 #   LOGSIFT.COM within 1.80 times of READLOG.COM, DOSBox's own start taken off
-#   LOGSIFT.COM's output that of the Linux logsift, LOGSIFT.COM at most 13,000 bytes
+#   LOGSIFT.COM's output that of the Linux logsift
+#   LOGSIFT.COM at most 13,000 bytes
 #
 #   bench/run.sh [--small] [--linux-only | --dos-only] [--size BYTES] [--runs N]
 #                [--dir DIR] [--logsift PROGRAM] [--logsift-com FILE]
@@ -31,7 +32,16 @@
 #                  sharing the logs keep their own
 #   --logsift      time this Linux program instead of building one
 #   --logsift-com  time this LOGSIFT.COM instead of building one
+#   --help         this text, nothing run
+#
+#   TMPDIR=DIR     the default --dir's place (default /tmp)
+#   CXX=PROGRAM    the compiler of the tools (default c++)
+#   CI=true        a missing DOSBox fails the DOS part instead of leaving it out
 set -euo pipefail
+if [[ ${1:-} == --help || ${1:-} == -h ]]; then  # this header, and nothing run
+    awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"
+    exit 0
+fi
 export LC_ALL=C  # plain bytes for grep, a decimal point for awk
 top=$(cd "$(dirname "$0")/.." && pwd)
 

@@ -7,16 +7,23 @@
 #include "records.h"
 #include "report.h"
 #include "requests.h"
+#include "usage.h"
 
 namespace {
 
 constexpr uint8_t space_key = 0x20;
 
 constexpr char banner[] = " clockpush - sets the file server's date and time from this PC's clock\n";
-constexpr char usage_lines[] =
+
+}  // namespace
+
+const char usage_lines[] =
     " Usage clockpush /[options] \n"
     "                i=invisible - program produces no output \n"
     "                b=backjump  - program checks for server time leaping backwards \n";
+
+namespace {
+
 constexpr char no_shell_line[] = " Please load NETx or VLM's\n";
 constexpr char not_logged_in_line[] = " You must be logged in to use hourmark\n";
 constexpr char warning_lines[] =

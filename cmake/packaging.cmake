@@ -1,10 +1,12 @@
 # What a user gets (docs/packages.md): the install of the Linux programs
 # with their manual pages, its .deb, and a zip laid out as DOS packages are.
-# One CPack run makes both through components: "linux" is the install, "dos"
-# is left out of it (EXCLUDE_FROM_ALL) and cpack_generators.cmake gives each
-# generator its part. The project's version reaches every text from here.
+# One CPack run makes both through components: "linux" is the install;
+# "deb" (lintian's overrides) and "dos" are left out of it
+# (EXCLUDE_FROM_ALL), and cpack_generators.cmake gives each generator its
+# part. The project's version reaches every text from here.
 
 include(GNUInstallDirs)
+include(${CMAKE_CURRENT_LIST_DIR}/roff.cmake)
 
 set(PACKAGE_MAINTAINER "the clockpush and logsift developers <netclock@example.org>"
   CACHE STRING "The Debian package's maintainer and the changelog's author")
@@ -78,10 +80,23 @@ endfunction()
 
 install(TARGETS clockpush logsift RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT linux)
 
+# The manual pages name the folder of the examples, which is the prefix's:
+# the page in the build (`man -l build/packaging/clockpush.1`) names the
+# configured one, and the install writes each page again for the prefix it
+# installs under (`cmake --install --prefix`, the .deb's /usr).
 foreach(page clockpush logsift)
+  set(DOC_DIR "@DOC_DIR@")
+  configure_file(${pkg_sources}/${page}.1.in ${pkg_out}/${page}.1.template @ONLY)
+  roff_path("${CMAKE_INSTALL_FULL_DOCDIR}" DOC_DIR)
   configure_file(${pkg_sources}/${page}.1.in ${pkg_out}/${page}.1 @ONLY)
-  gzipped(${pkg_out}/${page}.1 ${pkg_out}/${page}.1.gz ${page}_man_page)
-  install(FILES ${pkg_out}/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT linux)
+  install(CODE "
+    set(MAN_PAGE_TEMPLATE \"${pkg_out}/${page}.1.template\")
+    set(MAN_PAGE_NAME ${page}.1)
+    set(MAN_PAGE_STAGE \"${pkg_out}/install\")
+    set(DOC_DIR_RELATIVE \"${CMAKE_INSTALL_DOCDIR}\")
+    set(MAN_DIR_RELATIVE \"${CMAKE_INSTALL_MANDIR}\")
+    set(GZIP \"${GZIP}\")
+    include(\"${CMAKE_CURRENT_LIST_DIR}/install_man_page.cmake\")" COMPONENT linux)
 endforeach()
 
 # Debian's copyright file holds the licence as an indented paragraph, an
@@ -102,8 +117,10 @@ configure_file(${pkg_sources}/changelog.in ${pkg_out}/changelog @ONLY)
 gzipped(${pkg_out}/changelog ${pkg_out}/changelog.gz debian_changelog)
 install(FILES ${pkg_out}/copyright ${pkg_out}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT linux)
+# Lintian's overrides mean something only to a Debian package: the .deb
+# alone installs them (its own component, "deb", left out of `cmake --install`).
 install(FILES ${pkg_sources}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-  RENAME ${PROJECT_NAME} COMPONENT linux)
+  RENAME ${PROJECT_NAME} COMPONENT deb EXCLUDE_FROM_ALL)
 
 # The examples, for a user to try the programs on. A run writes to the
 # workstation file it is given, so the manual pages have them copied first.
@@ -228,6 +245,10 @@ in a zip of their own.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_generators.cmake)
+
+# The .deb installs the ordinary install and the deb component beside it.
+set(CPACK_DEB_INSTALL_PROJECTS
+  "${PROJECT_BINARY_DIR};${PROJECT_NAME};linux;/;${PROJECT_BINARY_DIR};${PROJECT_NAME};deb;/")
 
 set(CPACK_GENERATOR DEB)
 if(BUILD_DOS)

@@ -33,8 +33,9 @@ set(DOS_FAST_FLAGS -O2)
 #   NAME          the Linux program, and NAME_fake: objects for unit tests
 #   COM_NAME.COM  the DOS program (when BUILD_DOS), with STACK as add_com
 #   DOS_FAST_SOURCES  those of SOURCES built with DOS_FAST_FLAGS in the .COM file
+#   LINUX_SOURCES     the Linux program's own (its answer to --help and --version)
 function(add_program name com_name)
-  cmake_parse_arguments(P "" "STACK" "SOURCES;DOS_SOURCES;LINUX_LIBS;DOS_FAST_SOURCES" ${ARGN})
+  cmake_parse_arguments(P "" "STACK" "SOURCES;DOS_SOURCES;LINUX_SOURCES;LINUX_LIBS;DOS_FAST_SOURCES" ${ARGN})
   if(P_DOS_FAST_SOURCES)
     set_source_files_properties(${P_DOS_FAST_SOURCES} PROPERTIES
       COMPILE_OPTIONS "$<$<BOOL:$<TARGET_PROPERTY:DOS_TARGET>>:${DOS_FAST_FLAGS}>")
@@ -46,7 +47,7 @@ function(add_program name com_name)
   target_include_directories(${name}_fake PUBLIC ${here})
   build_for_platform(${name}_fake PUBLIC fake)
 
-  add_executable(${name} ${P_SOURCES} ${SEAM_SOURCES})
+  add_executable(${name} ${P_SOURCES} ${P_LINUX_SOURCES} ${SEAM_SOURCES})
   target_compile_options(${name} PRIVATE ${FREESTANDING_FLAGS} ${HARDENING_FLAGS})
   target_link_options(${name} PRIVATE ${HARDENING_LINK_FLAGS})
   target_include_directories(${name} PRIVATE ${here})

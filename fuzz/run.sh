@@ -6,9 +6,18 @@
 # directory's artifacts/, to be copied into fuzz/regressions/<target>/.
 #
 #   fuzz/run.sh [SECONDS]          default 30 seconds a target
-#   FUZZ_BUILD_DIR=...             default build-fuzz beside the tree's build
+#   fuzz/run.sh --help             this text, nothing run
+#
+#   FUZZ_BUILD_DIR=DIR             default build-fuzz beside the tree's build
 #   FUZZ_TARGETS="line_reader ..." only these targets
+#   FUZZ_CXX=PROGRAM               the compiler (default clang++)
+#   ASAN_OPTIONS, UBSAN_OPTIONS    the sanitizers' (default: every leak and
+#                                  fault ends the target)
 set -euo pipefail
+if [[ ${1:-} == --help || ${1:-} == -h ]]; then  # this header, and nothing run
+    awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"
+    exit 0
+fi
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/.." && pwd)
 seconds=${1:-30}

@@ -3,10 +3,19 @@
 # server's error log, then clockpush sets the simulated server's clock from
 # the PC's and shows the table (a second run shows the clocks agreeing).
 #
-# It builds only the two Linux programs, in a folder of its own
-# (build-example/, or EXAMPLE_BUILD_DIR), so that it never changes what the
-# test command builds in build/.
+# It builds only the two Linux programs, in a folder of its own, so that it
+# never changes what the test command builds in build/, and runs them on a
+# copy of the example workstation, made under TMPDIR (default /tmp).
+#
+#   bash scripts/run-example.sh    the job; --help: this text, nothing run
+#
+#   EXAMPLE_BUILD_DIR=DIR  the build (default build-example/)
+#   TMPDIR=DIR             where the copy goes (default /tmp)
 set -euo pipefail
+if [[ ${1:-} == --help || ${1:-} == -h ]]; then  # this header, and nothing run
+    awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"
+    exit 0
+fi
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${EXAMPLE_BUILD_DIR:-$top/build-example}
 

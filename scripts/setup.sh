@@ -1,7 +1,18 @@
 #!/usr/bin/env bash
-# Installs what building and testing need, from Debian's packages, when it
-# is missing. Safe to run again.
+# Installs what building needs, from Debian's packages, when it is missing,
+# with apt-get (through sudo when not run as root). Safe to run again.
+#
+#   bash scripts/setup.sh          what the build needs
+#   bash scripts/setup.sh --tests  and what the tests need (DOSBox, tmux,
+#                                  clang, lintian...)
+#   --help                         this text, nothing installed
+#
+# It takes no variables.
 set -euo pipefail
+if [[ ${1:-} == --help || ${1:-} == -h ]]; then  # this header, and nothing run
+    awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"
+    exit 0
+fi
 
 need=(cmake ninja-build g++ binutils make libgtest-dev googletest)
 if [ "${1:-}" = "--tests" ]; then

@@ -1,15 +1,29 @@
 #!/usr/bin/env bash
-# Builds everything (Linux programs, DOS .COM files, tests, the packages)
+# The test command: installs what is missing (scripts/setup.sh --tests),
+# builds everything (Linux programs, DOS .COM files, tests, the packages)
 # and runs every test, host, DOS and package; then the same tests once more
 # in a build with AddressSanitizer and UndefinedBehaviorSanitizer, and the
-# fuzz targets for a bounded time (FUZZ_SECONDS a target, 30 by default;
-# they run side by side). JOBS: how many builds and tests at once (default:
-# the number of cores).
+# fuzz targets for a bounded time, side by side (fuzz/run.sh).
+#
+#   bash scripts/test.sh          everything; --help: this text, nothing run
+#
+#   JOBS=N                 builds and tests at once (default: the cores)
+#   BUILD_DIR=DIR          the plain build (default build/)
+#   SANITIZE_BUILD_DIR=DIR the sanitizer build (default BUILD_DIR-sanitize)
+#   FUZZ_SECONDS=N         each fuzz target's time (default 30)
+#   FUZZ_BUILD_DIR=DIR     the fuzz build (default BUILD_DIR-fuzz)
+#   TMPDIR=DIR             where the tests make their folders (default /tmp)
+#   CI=true                a missing DOSBox, tmux or lintian fails the tests
+#                          instead of skipping them
 #
 # Every configure names every option the run needs, so that a build folder
 # configured otherwise before (by hand, or an older script) is put right; and
 # a pass that finds no test fails.
 set -euo pipefail
+if [[ ${1:-} == --help || ${1:-} == -h ]]; then  # this header, and nothing run
+    awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"
+    exit 0
+fi
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
 sanitized=${SANITIZE_BUILD_DIR:-$build-sanitize}

@@ -1,5 +1,6 @@
-// Process entry of the Linux builds: the argument words become a DOS command
-// tail, the workstation file is read, and the program runs.
+// Process entry of the Linux builds: --help and --version are answered as
+// every Linux program answers them; any other argument words become a DOS
+// command tail, the workstation file is read, and the program runs.
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "linux_help.h"
 #include "personality.h"
 #include "ending.h"
 #include "workstation.h"
@@ -43,6 +45,27 @@ void hold_closed_standard_handles() {
         }
 }
 
+// --help and --version, each the whole command line: what a Linux user
+// reaches for first. The DOS program knows neither; there they are usage
+// errors (clockpush) or not read at all (logsift). 0 when the text went out.
+bool answers_linux_word(int argc, char** argv, int& code) {
+    if (argc != 2 || &linux_help == nullptr) return false;
+    std::string word = argv[1], text;
+    if (word == "--version") {
+        text = std::string(linux_help.name) + " " + NETCLOCK_VERSION + "\n";
+    } else if (word == "--help") {
+        text = std::string(linux_help.usage) +
+               " NETSIM names the simulated workstation's file (unset: DOS 5.00, no shell)\n"
+               " The manual page: man " + linux_help.name + "\n";
+    } else {
+        return false;
+    }
+    write_standard_output(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    flush_standard_output();
+    code = standard_output_lost() ? 1 : 0;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,8 +75,10 @@ int main(int argc, char** argv) {
         const char* slash = std::strrchr(argv[0], '/');
         program_name = slash ? slash + 1 : argv[0];
     }
+    int code;
+    if (answers_linux_word(argc, argv, code)) return finish_standard_output(code);
     std::string tail = command_tail(argc, argv);
     workstation_start();
-    int code = program_main(tail.data(), static_cast<uint16_t>(tail.size()));
+    code = program_main(tail.data(), static_cast<uint16_t>(tail.size()));
     return finish_standard_output(code);
 }

@@ -15,6 +15,7 @@
 
 #include <csignal>
 
+#include "case_names.h"
 #include "scenarios.h"
 #include "support.h"
 
@@ -48,7 +49,8 @@ Ran run_on(const std::string& workstation, const char* option, const std::string
 
 class Scenarios : public ::testing::TestWithParam<Scenario> {};
 
-TEST_P(Scenarios, OutputExitCodeAndWorkstation) {
+// The outcome: the output, the exit code and the workstation.
+TEST_P(Scenarios, Outcome) {
     const Scenario& s = GetParam();
     Ran ran = run_on(s.workstation, s.option, s.keys);
     EXPECT_EQ(ran.result.out, s.out);
@@ -57,8 +59,7 @@ TEST_P(Scenarios, OutputExitCodeAndWorkstation) {
     expect_keys_after(s, ran.file);
 }
 
-INSTANTIATE_TEST_SUITE_P(Linux, Scenarios, ::testing::ValuesIn(scenarios()),
-                         [](const ::testing::TestParamInfo<Scenario>& info) { return test_name(info.param); });
+INSTANTIATE_TEST_SUITE_P(Linux, Scenarios, ::testing::ValuesIn(scenarios()), support::CaseName());
 
 TEST(Workstation, BadFileStopsTheRunBeforeIt) {
     struct Case {

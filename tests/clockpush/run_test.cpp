@@ -12,6 +12,7 @@
 #include "options.h"
 #include "records.h"
 #include "run.h"
+#include "case_names.h"
 #include "scenarios.h"
 
 using namespace clockpush_test;
@@ -65,7 +66,8 @@ void server_ahead(FakeShell& s) { s.clock()[5] = 20; }  // 09:05:20 against the 
 // answers 1Ah, as the fake's console does.
 class Scenarios : public ::testing::TestWithParam<Scenario> {};
 
-TEST_P(Scenarios, OutputExitCodeRequestsAndWorkstation) {
+// The outcome: the output, the exit code, the requests and the workstation.
+TEST_P(Scenarios, Outcome) {
     const Scenario& s = GetParam();
     FakeShell shell(s.workstation);
     shell.keys = s.keys;
@@ -82,7 +84,7 @@ TEST_P(Scenarios, OutputExitCodeRequestsAndWorkstation) {
 
 INSTANTIATE_TEST_SUITE_P(Fake, Scenarios, ::testing::ValuesIn(clockpush_scenarios::scenarios()),
                          [](const ::testing::TestParamInfo<Scenario>& info) {
-                             return clockpush_scenarios::test_name(info.param);
+                             return support::case_name(info.param.name);
                          });
 
 TEST(Run, FailedServerInformationPrintsTheEmptyRow) {

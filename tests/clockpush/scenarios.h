@@ -295,12 +295,4 @@ inline void expect_keys_after(const Scenario& s, const std::string& text) {
 // What a failing test shows of its scenario.
 inline void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
 
-// A test name of the scenario's words.
-inline std::string test_name(const Scenario& s) {
-    std::string name;
-    for (const char* p = s.name; *p; ++p)
-        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-    return name;
-}
-
 }  // namespace clockpush_scenarios

@@ -7,6 +7,7 @@
 // it does with all of memory.
 #include <gtest/gtest.h>
 
+#include "case_names.h"
 #include "dos_test.h"
 #include "support.h"
 
@@ -19,6 +20,8 @@ struct MemoryCase {
     int small_kb;         // a hole smaller than the program needs
     int large_kb;         // and one it fits in
 };
+
+void PrintTo(const MemoryCase& c, std::ostream* os) { support::print_case(c.name, os); }
 
 const MemoryCase memory_cases[] = {
     {"Clockpush", "CLOCKPSH.COM", "", 8, 16},
@@ -106,7 +109,6 @@ TEST_P(StartUp, RunsInAHoleLargeEnoughAsWithAllOfMemory) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EachProgram, StartUp, ::testing::ValuesIn(memory_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Program, StartUp, ::testing::ValuesIn(memory_cases), support::CaseName());
 
 }  // namespace

@@ -340,19 +340,11 @@ TEST(WorkstationFile, RunsAtOnceEachCountAndNeverTearTheFile) {
     }
 }
 
-// A folder in memory (tmpfs) where the machine has one, else under /tmp:
-// a crowd's thousands of rewrites then cost no flushes to a disk.
+// A folder in memory (tmpfs) where the machine has one and TMPDIR names no
+// other place: a crowd's thousands of rewrites then cost no flushes to a disk.
 struct MemoryFolder {
-    std::string path;
-    MemoryFolder() {
-        std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        std::string name = base + "/crowd.XXXXXX";
-        path = mkdtemp(&name[0]) ? name : "";
-    }
-    ~MemoryFolder() {
-        std::error_code ignored;
-        if (!path.empty()) std::filesystem::remove_all(path, ignored);
-    }
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string path = support::make_temp_dir(!(tmpdir && *tmpdir) && access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "");
 };
 
 // A crowd: 2,000 runs of clockpush /i started at once on one file. Each

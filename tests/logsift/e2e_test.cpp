@@ -39,7 +39,8 @@ support::RunResult run_case(const fixtures::LogCase& c) {
 
 class LogsiftRun : public testing::TestWithParam<fixtures::LogCase> {};
 
-TEST_P(LogsiftRun, OutputAndExitCode) {
+// The outcome: standard output and error, the exit code.
+TEST_P(LogsiftRun, Outcome) {
     const fixtures::LogCase& c = GetParam();
     support::RunResult r = run_case(c);
     EXPECT_EQ(r.out, c.expected.out);
@@ -47,13 +48,7 @@ TEST_P(LogsiftRun, OutputAndExitCode) {
     EXPECT_EQ(r.code, c.expected.code);
 }
 
-std::string test_name(const testing::TestParamInfo<fixtures::LogCase>& info) {
-    std::string name;
-    for (char ch : info.param.name) name += isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Logs, LogsiftRun, testing::ValuesIn(fixtures::log_cases()), test_name);
+INSTANTIATE_TEST_SUITE_P(Logs, LogsiftRun, testing::ValuesIn(fixtures::log_cases()), support::CaseName());
 
 TEST(LogsiftCommandLine, ArgumentsAreNotRead) {
     fixtures::LogCase c = fixtures::log_cases()[0];

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "scan_model.h"
 
 namespace fixtures {
@@ -40,6 +41,8 @@ struct LogCase {
     std::string log;
     Outcome expected;  // on every build
 };
+
+inline void PrintTo(const LogCase& c, std::ostream* os) { support::print_case(c.name, os); }
 
 inline std::string summary(int count) { return "\nNetwork time changes=  " + std::to_string(count) + " \n"; }
 

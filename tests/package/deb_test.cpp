@@ -111,6 +111,11 @@ TEST(Deb, ProgramsRunFromTheUnpackedPackageOnItsExamples) {
             << packaged.out;
         EXPECT_NE(packaged.out.find("\nNetwork time changes=  3 \n"), std::string::npos) << packaged.out;
     }
+    for (const char* program : {"logsift", "clockpush"}) {
+        SCOPED_TRACE(std::string(program) + " --version");
+        support::RunResult r = support::run(root + "/usr/bin/" + program, {"--version"});
+        EXPECT_EQ(r.out, std::string(program) + " " PROJECT_VERSION "\n");
+    }
     {
         SCOPED_TRACE("clockpush on a copy of the example workstation");
         support::RunOptions options;
@@ -168,43 +173,46 @@ std::string example_commands(const std::string& page_text) {
     return script;
 }
 
-// Each page's examples, copied from the page and run as a user would after
-// installing the package: in a shell, in the home folder, with the
-// package's programs on the path and its files where it puts them.
-TEST(Deb, ManualPageExamplesRunAsWritten) {
-    std::string root = unpacked();
-    struct Case {
-        const char* page;
-        std::vector<std::string> shown;  // what the run prints, in this order
-    };
-    const std::vector<Case> cases = {
-        {"clockpush",
-         {"\nACCOUNTS                3.12  ", " Time Change Successful", "\nsets = 1\n",
-          // the minimal file's server, ahead of the PC: the backjump warning
-          "\nFS1                     3.12  ", " Warning this brackwell will cause the servers"}},
-        {"logsift",
-         {"Output produced on 03-14-1995 At 17:02:41\n",
-          "\n1.1.110 Network time was changed by ADMIN on connection 12\n", "\nNetwork time changes=  3 \n",
-          "\nNetwork time changes=  3 \n", "\nOutput produced on 03-14-1995 At 17:02:41\n"}},
-    };
-    for (const Case& c : cases) {
+// What each page's examples print, in this order.
+struct PageExamples {
+    const char* page;
+    std::vector<std::string> shown;
+};
+const std::vector<PageExamples> page_examples = {
+    {"clockpush",
+     {"\nACCOUNTS                3.12  ", " Time Change Successful", "\nsets = 1\n",
+      // the minimal file's server, ahead of the PC: the backjump warning
+      "\nFS1                     3.12  ", " Warning this brackwell will cause the servers"}},
+    {"logsift",
+     {"Output produced on 03-14-1995 At 17:02:41\n",
+      "\n1.1.110 Network time was changed by ADMIN on connection 12\n", "\nNetwork time changes=  3 \n",
+      "\nNetwork time changes=  3 \n", "\nOutput produced on 03-14-1995 At 17:02:41\n"}},
+};
+
+// The examples of the installed pages under prefix, copied from each page
+// and run as a user would: in a shell, in the home folder, with the
+// prefix's programs on the path. The files they name are the ones the
+// page's install put in place, moved under root (a package unpacked there)
+// when root is given.
+void run_page_examples(const std::string& prefix, const std::string& root = "") {
+    for (const PageExamples& c : page_examples) {
         SCOPED_TRACE(c.page);
-        support::RunResult page = rendered(root + "/usr/share/man/man1/" + c.page + ".1.gz");
+        support::RunResult page = rendered(root + prefix + "/share/man/man1/" + c.page + ".1.gz");
         ASSERT_EQ(page.code, 0) << packages::said(page);
         std::string script = example_commands(page.out);
         ASSERT_NE(script, "");
         for (unsigned char byte : script) ASSERT_LT(byte, 0x80u) << "not as typed in a shell:\n" << script;
 
-        // The package's files are where the unpacked package has them.
-        const std::string installed = "/usr/share/doc/netclock/";
+        const std::string installed = prefix + "/share/doc/netclock/";
         ASSERT_NE(script.find(installed), std::string::npos) << script;
-        for (size_t at = script.find(installed); at != std::string::npos; at = script.find(installed, at + root.size() + 1))
+        for (size_t at = script.find(installed); !root.empty() && at != std::string::npos;
+             at = script.find(installed, at + root.size() + 1))
             script.insert(at, root);
 
         std::string home = support::make_temp_dir();
         support::RunOptions options;
         options.cwd = home;
-        options.env = {{"HOME", home}, {"PATH", root + "/usr/bin:/usr/bin:/bin"}};
+        options.env = {{"HOME", home}, {"PATH", root + prefix + "/bin:/usr/bin:/bin"}};
         options.unset = {"NETSIM"};
         support::RunResult r = support::run("sh", {"-c", script}, options);
         EXPECT_EQ(r.err, "") << script;
@@ -216,6 +224,9 @@ TEST(Deb, ManualPageExamplesRunAsWritten) {
         }
     }
 }
+
+// Each page's examples run as written after installing the package.
+TEST(Deb, ManualPageExamplesRunAsWritten) { run_page_examples("/usr", unpacked()); }
 
 // No error, and none of the tags of a program built without Debian's
 // hardening or with the compiler's notes left in.
@@ -239,15 +250,42 @@ TEST(Deb, LintianFindsNoErrorAndTheProgramsHardened) {
     }
 }
 
-TEST(Install, InstallsWhatTheDebHolds) {
+std::string gunzipped(const std::string& path) {
+    support::RunResult r = support::run("gzip", {"-d", "-c", path});
+    EXPECT_EQ(r.code, 0) << packages::said(r);
+    return r.out;
+}
+
+// `cmake --install` under a prefix of its own puts in place what the
+// package holds under /usr, but for lintian's overrides, which mean
+// something only to a package; its manual pages name the prefix's folders,
+// and their examples run as written from there.
+TEST(Install, InstallsWhatTheDebHoldsForItsPrefix) {
     std::string root = unpacked();
-    std::string prefix = support::make_temp_dir();
-    support::RunResult r = support::run(CMAKE_EXE, {"--install", BUILD_DIR, "--prefix", prefix + "/usr"});
+    std::string prefix = support::make_temp_dir() + "/opt-netclock";
+    support::RunResult r = support::run(CMAKE_EXE, {"--install", BUILD_DIR, "--prefix", prefix});
     ASSERT_EQ(r.code, 0) << packages::said(r);
-    std::vector<std::string> installed = packages::files_under(prefix);
-    EXPECT_EQ(installed, packages::files_under(root));
-    for (const std::string& file : installed)
-        if (file.rfind("usr/share/", 0) == 0) EXPECT_EQ(support::read_file(prefix + "/" + file), support::read_file(root + "/" + file)) << file;
+
+    std::vector<std::string> packaged;
+    for (const std::string& file : packages::files_under(root + "/usr"))
+        if (file.rfind("share/lintian/", 0) != 0) packaged.push_back(file);
+    const std::vector<std::string> installed = packages::files_under(prefix);
+    EXPECT_EQ(installed, packaged);
+    // In roff a hyphen is written \-, so that it shows as one a shell takes.
+    std::string prefix_in_roff;
+    for (char c : prefix) prefix_in_roff += c == '-' ? std::string("\\-") : std::string(1, c);
+    for (const std::string& file : installed) {
+        SCOPED_TRACE(file);
+        if (file.rfind("share/man/", 0) == 0) {
+            std::string page = gunzipped(root + "/usr/" + file);
+            for (size_t at = page.find("/usr/share/doc/"); at != std::string::npos; at = page.find("/usr/share/doc/", at + 1))
+                page.replace(at, 4, prefix_in_roff);
+            EXPECT_EQ(gunzipped(prefix + "/" + file), page);
+        } else if (file.rfind("share/", 0) == 0) {
+            EXPECT_TRUE(support::read_file(prefix + "/" + file) == support::read_file(root + "/usr/" + file));
+        }
+    }
+    run_page_examples(prefix);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <pwd.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -98,6 +100,78 @@ TempDirs& temp_dirs() {
 }
 const bool temp_dirs_registered = (temp_dirs(), true);
 
+// The folders of one test program live in a home of its own under the base
+// (netclock-test-XXXXXX), which holds an owner file locked for as long as
+// the program runs. A program that is killed (ctest ends it for its time)
+// cannot clean up; its lock goes with it, and the next test program to
+// start under the same base takes the home away. The owner file is locked
+// before the program's number is written in it, so an empty one is a home
+// being made, never one left behind.
+constexpr char home_prefix[] = "netclock-test-";
+constexpr char owner_file[] = "/.owner";
+
+void take_away_left_homes(const std::string& base) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(base, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(home_prefix, 0) != 0 || !entry.is_directory(ec) || entry.is_symlink(ec)) continue;
+        const std::string home = entry.path().string();
+        int fd = ::open((home + owner_file).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) continue;  // being made, or not ours
+        struct stat st;
+        bool left = flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &st) == 0 && st.st_size > 0 &&
+                    st.st_uid == geteuid();
+        if (left) remove_tree(home);
+        ::close(fd);
+    }
+}
+
+// Where the folders go: $TMPDIR, else /tmp.
+std::string temp_base() {
+    const char* tmpdir = std::getenv("TMPDIR");
+    struct stat st;
+    if (tmpdir && *tmpdir && stat(tmpdir, &st) == 0 && S_ISDIR(st.st_mode)) return tmpdir;
+    return "/tmp";
+}
+
+// The program's home under base, made (and the left ones swept) on first use.
+class Homes {
+public:
+    std::string under(const std::string& base) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        for (const Home& h : homes_)
+            if (h.base == base && h.owner == getpid()) return h.path;
+        take_away_left_homes(base);
+        std::string path = base + "/" + home_prefix + "XXXXXX";
+        if (!mkdtemp(&path[0])) throw std::runtime_error("mkdtemp failed in " + base);
+        chmod(path.c_str(), 0755);  // tests that run as another user enter their folders
+        int fd = ::open((path + owner_file).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 || flock(fd, LOCK_EX) != 0) throw std::runtime_error("cannot lock " + path + owner_file);
+        const std::string pid = std::to_string(getpid()) + "\n";
+        if (write(fd, pid.data(), pid.size()) != static_cast<ssize_t>(pid.size()))
+            throw std::runtime_error("cannot write " + path + owner_file);
+        homes_.push_back({base, path, getpid()});  // the descriptor stays open: the lock with it
+        return path;
+    }
+    ~Homes() {  // at the program's end, after the last test's folders went
+        for (const Home& h : homes_)
+            if (h.owner == getpid()) remove_tree(h.path);
+    }
+
+private:
+    struct Home {
+        std::string base, path;
+        pid_t owner;
+    };
+    std::mutex mutex_;
+    std::vector<Home> homes_;
+};
+
+Homes& homes() {
+    static Homes made;
+    return made;
+}
+
 }  // namespace
 
 RunResult run(const std::string& exe, const std::vector<std::string>& args, const RunOptions& options) {
@@ -111,14 +185,23 @@ RunResult run(const std::string& exe, const std::vector<std::string>& args, cons
         const passwd* user = getpwnam(options.as_user.c_str());
         if (!user) throw std::runtime_error("no user " + options.as_user);
         argv_text = {"setpriv", "--reuid=" + std::to_string(user->pw_uid),
-                     "--regid=" + std::to_string(user->pw_gid), "--clear-groups", "--"};
+                     "--regid=" + std::to_string(user->pw_gid), "--clear-groups",
+                      "--pdeathsig=KILL", "--"};  // a change of user clears the one set below
     }
     argv_text.push_back(exe);
     argv_text.insert(argv_text.end(), args.begin(), args.end());
 
+    const pid_t test = getpid();
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
+        // The program ends with the test that runs it, however the test
+        // ends: killed for its time, nothing else would end a DOSBox.
+        // A group of its own, so that at the run's own time limit what it
+        // started goes with it.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != test) _exit(127);
+        setpgid(0, 0);
         if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
         for (const auto& name : options.unset) unsetenv(name.c_str());
         for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
@@ -138,6 +221,7 @@ RunResult run(const std::string& exe, const std::vector<std::string>& args, cons
         execvp(argv[0], argv.data());
         _exit(127);
     }
+    setpgid(pid, pid);  // as the child does, whichever of the two comes first
     close(out_pipe[1]);
     close(err_pipe[1]);
     close(in_pipe[0]);
@@ -162,6 +246,7 @@ RunResult run(const std::string& exe, const std::vector<std::string>& args, cons
         int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                         deadline - std::chrono::steady_clock::now()).count());
         if (left <= 0) {
+            kill(-pid, SIGKILL);
             kill(pid, SIGKILL);
             break;
         }
@@ -193,11 +278,11 @@ RunResult run(const std::string& exe, const std::vector<std::string>& args, cons
     return result;
 }
 
-std::string make_temp_dir() {
-    char path[] = "/tmp/netclock-test-XXXXXX";
-    if (!mkdtemp(path)) throw std::runtime_error("mkdtemp failed");
+std::string make_temp_dir(const std::string& base) {
+    std::string path = homes().under(base.empty() ? temp_base() : base) + "/XXXXXX";
+    if (!mkdtemp(&path[0])) throw std::runtime_error("mkdtemp failed");
     temp_dirs().add(path);
-    chmod(path, 0755);
+    chmod(path.c_str(), 0755);
     return path;
 }
 

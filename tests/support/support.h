@@ -25,10 +25,13 @@ struct RunOptions {
 RunResult run(const std::string& exe, const std::vector<std::string>& args,
               const RunOptions& options = {});
 
-// A fresh directory under /tmp that every user may read and enter. It is
-// removed with all it holds when the test that made it ends, passed or
-// failed (one made outside any test: when the test program ends).
-std::string make_temp_dir();
+// A fresh directory that every user may read and enter, under base (by
+// default $TMPDIR, else /tmp), in a folder of the test program's own named
+// netclock-test-XXXXXX. It is removed with all it holds when the test that
+// made it ends, passed or failed (one made outside any test: when the test
+// program ends); what a killed program left, the next one to start takes
+// away.
+std::string make_temp_dir(const std::string& base = "");
 
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
