@@ -26,12 +26,6 @@ bool in_foreground(int fd) {
     return group < 0 || group == getpgrp();
 }
 
-// In the background the shell has the terminal and its own modes on it: a
-// change from there would only stop the run.
-void give_back_now() {
-    if (modes_fd >= 0 && in_foreground(modes_fd)) tcsetattr(modes_fd, TCSANOW, &found_modes);
-}
-
 void set_handler(int sig, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
@@ -40,33 +34,25 @@ void set_handler(int sig, void (*handler)(int)) {
     sigaction(sig, &action, nullptr);
 }
 
-// The signal's own action, as if the run had no handler for it.
-void act_as_default(int sig) {
-    set_handler(sig, SIG_DFL);
-    sigset_t one;
-    sigemptyset(&one);
-    sigaddset(&one, sig);
-    sigprocmask(SIG_UNBLOCK, &one, nullptr);
-    raise(sig);
-}
-
-void on_end(int sig) {
-    give_back_now();
-    act_as_default(sig);
-    _exit(128 + sig);
-}
-
-void on_stop(int sig) {
+// In the background the shell has the terminal and its own modes on it: a
+// change from there would only stop the run. A continue takes the modes
+// again; any other signal gives them back, then acts as if the run had no
+// handler for it (a stop stops right here, and its handler comes back once
+// the continue's has run).
+void on_signal(int sig) {
     int saved_errno = errno;
-    give_back_now();
-    act_as_default(sig);  // stopped here; the continue's handler runs once this one returns
-    set_handler(sig, on_stop);
-    errno = saved_errno;
-}
-
-void on_continue(int) {
-    int saved_errno = errno;
-    if (modes_fd >= 0 && in_foreground(modes_fd)) tcsetattr(modes_fd, TCSANOW, &taken_modes);
+    if (modes_fd >= 0 && in_foreground(modes_fd))
+        tcsetattr(modes_fd, TCSANOW, sig == SIGCONT ? &taken_modes : &found_modes);
+    if (sig != SIGCONT) {
+        set_handler(sig, SIG_DFL);
+        sigset_t one;
+        sigemptyset(&one);
+        sigaddset(&one, sig);
+        sigprocmask(SIG_UNBLOCK, &one, nullptr);
+        raise(sig);
+        if (sig != SIGTSTP) _exit(128 + sig);
+        set_handler(sig, on_signal);
+    }
     errno = saved_errno;
 }
 
@@ -102,8 +88,7 @@ void take_terminal_modes(int fd, const termios& found, const termios& taken) {
     for (int i = 0; i < handled_count; ++i) {
         sigaction(handled[i], nullptr, &before[i]);
         if (before[i].sa_handler == SIG_IGN) continue;  // a signal ignored at the start stays ignored
-        int sig = handled[i];
-        set_handler(sig, sig == SIGTSTP ? on_stop : sig == SIGCONT ? on_continue : on_end);
+        set_handler(handled[i], on_signal);
     }
     tcsetattr(fd, TCSANOW, &taken);  // no flush: keys typed ahead stay for the read
 }
