@@ -63,7 +63,7 @@ TEST_F(DosScreen, ShowsTheLogAsTheModelSaysAndLeavesTheBottomRow) {
 
 struct TerminalSize {
     int rows, cols;
-    int matches;    // entries in the log: enough to scroll every row of the area
+    int matches;    // entries in the log: enough to scroll every row of the window
     int long_line;  // the long line's length: more than a row
 };
 

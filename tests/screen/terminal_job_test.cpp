@@ -113,14 +113,16 @@ TEST_F(LogsiftOnTerminal, SignalWhileDrawingLeavesTheShellBelowTheOutput) {
         const char* key;  // typed, else sig sent
         int sig;
     } cases[] = {{"Ctrl-C", "C-c", 0}, {"Ctrl-Z", "C-z", 0}, {"TERM", nullptr, SIGTERM}};
-    prepare(dir, "Severity = 0.\r\n" + entries(0, 1500));
+    prepare(dir, "");
     write_logsift_script();
     for (const Case& c : cases) {
         for (int round = 1; round <= 2; ++round) {
             SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
-            forget({"pid", "rc"});
+            forget({"pid", "rc", "log.go"});
+            // The tail waits until the signal has come: the run is under way when it does.
             run_script(rows, cols,
-                       "set -m\ntrap : INT\nprintf '\\033[H\\033[2J'\n" + logsift("pid") + "\n" + save_status(path("rc")) +
+                       "set -m\ntrap : INT\n" + feed_log("Severity = 0.\r\n" + entries(0, 1500), entries(1500, 1)) +
+                           "printf '\\033[H\\033[2J'\n" + logsift("pid") + "\n" + save_status(path("rc")) +
                            "printf '%s\\n' '" + mark + "'\nkill -9 %% 2>/dev/null\n",
                        "bash");
             ASSERT_TRUE(wait_for([&] {  // drawing, a screen's worth of rows and more
@@ -130,6 +132,7 @@ TEST_F(LogsiftOnTerminal, SignalWhileDrawingLeavesTheShellBelowTheOutput) {
             if (c.key) pane->key(c.key);
             else kill(pid("pid"), c.sig);
             ASSERT_TRUE(wait_file("rc")) << pane->text();
+            let_tail_go();
             ASSERT_TRUE(wait_shown(mark));
             std::vector<std::string> shown = pane->history();
             ASSERT_FALSE(shown.empty());
