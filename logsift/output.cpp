@@ -34,6 +34,13 @@ uint16_t column;  // standard-output route, from 1
 uint16_t rows, area_bottom;  // the scrolling area is rows 0 to area_bottom
 uint16_t row, col;
 
+// The scrolling area's last row: every row but the bottom one on the DOS
+// console, the whole window on a terminal.
+uint16_t area_foot(uint16_t rows) {
+    if (!screen_keeps_bottom_row) return static_cast<uint16_t>(rows - 1);
+    return rows >= 2 ? static_cast<uint16_t>(rows - 2) : 0;
+}
+
 uint16_t next_tab_stop(uint16_t from) { return static_cast<uint16_t>((from / tab_width + 1) * tab_width); }
 
 // --- standard-output route
@@ -109,15 +116,15 @@ void print_to_standard_output(const uint8_t* bytes, uint16_t count) {
 
 void place_cursor() { screen_move(row, col < width ? col : static_cast<uint16_t>(width - 1)); }
 
-// A window that can change size is asked at each new row: the area is then
-// every row but the new bottom one, and the output goes on at its foot.
+// A window that can change size is asked at each new row: the area then
+// fits the new size, and the output goes on at its foot.
 void follow_window() {
     uint16_t now_rows, now_width;
     screen_size(now_rows, now_width);
     if (now_rows == rows && now_width == width) return;
     rows = now_rows;
     width = now_width;
-    area_bottom = rows >= 2 ? static_cast<uint16_t>(rows - 2) : 0;
+    area_bottom = area_foot(rows);
     row = area_bottom;
 }
 
@@ -197,10 +204,10 @@ void choose_route() {
     column = 1;
     if (route != route_screen) return;
 
-    area_bottom = rows >= 2 ? static_cast<uint16_t>(rows - 2) : 0;
+    area_bottom = area_foot(rows);
     screen_cursor(row, col);
     if (col >= width) col = static_cast<uint16_t>(width - 1);
-    if (row > area_bottom) {  // never write the bottom row: make room above it
+    if (row > area_bottom) {  // the console's bottom row is never written: make room above it
         screen_scroll(0, area_bottom, 1);
         row = area_bottom;
     }

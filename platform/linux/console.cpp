@@ -8,6 +8,7 @@
 
 #include "dos_codes.h"
 #include "ending.h"
+#include "glyphs.h"
 #include "personality.h"
 #include "terminal.h"
 #include "workstation.h"
@@ -25,16 +26,24 @@ bool next_of_key(uint8_t& b) {
 
 // The rest of a key sent as several bytes, read and dropped, so that none
 // of it reaches the next reader: an escape sequence (ESC [ ... final byte,
-// ESC O and one byte, ESC and one byte) or the rest of a UTF-8 character.
+// ESC [ [ and a letter for the Linux console's F1 to F5, ESC O and one
+// byte, ESC and one byte) or, in a UTF-8 locale, the rest of a character.
+// Elsewhere a byte is a key.
 void drop_rest_of_key(uint8_t first) {
     uint8_t b;
     if (first == 0x1B) {
         if (!next_of_key(b)) return;
-        if (b == 'O') next_of_key(b);
-        else if (b == '[')
-            while (next_of_key(b) && (b < 0x40 || b > 0x7E)) {}
+        if (b == 'O') {
+            next_of_key(b);
+            return;
+        }
+        if (b != '[' || !next_of_key(b)) return;
+        if (b == '[') next_of_key(b);
+        else
+            while ((b < 0x40 || b > 0x7E) && next_of_key(b)) {}
         return;
     }
+    if (!locale_is_utf8()) return;
     int more = first >= 0xF0 ? 3 : first >= 0xE0 ? 2 : first >= 0xC0 ? 1 : 0;
     while (more-- > 0 && next_of_key(b)) {}
 }
@@ -46,7 +55,6 @@ void drop_rest_of_key(uint8_t first) {
 uint8_t read_key() {
     flush_standard_output();  // the prompt is on the screen before the wait
     uint8_t key;
-    if (take_typed_ahead(key)) return key;
     termios found;
     bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &found) == 0;
     if (terminal) {
@@ -60,7 +68,7 @@ uint8_t read_key() {
     do n = ::read(STDIN_FILENO, &key, 1);
     while (n < 0 && errno == EINTR);
     if (terminal && n == 1) drop_rest_of_key(key);  // its first byte is the key
-    if (terminal) give_back_terminal_modes(STDIN_FILENO);
+    if (terminal) give_back_terminal_modes();
     return n == 1 ? key : end_of_file_mark;  // read past the end of input
 }
 

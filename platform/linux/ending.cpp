@@ -21,7 +21,6 @@ void tell_on_standard_error(const std::string& text) {
 }
 
 int finish_standard_output(int code) {
-    finish_screen();
     flush_standard_output();
     if (!standard_output_lost() || standard_output_loss_answered() || standard_output_reader_gone()) return code;
     // logsift's words and its own error numbers for the same losses (not

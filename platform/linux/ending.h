@@ -10,8 +10,8 @@ extern const char* program_name;  // argv[0]'s last part, set by the process ent
 // it (glyphs.h). Nothing is left to tell a failed write to.
 void tell_on_standard_error(const std::string& text);
 
-// At the end of the process: the screen finished, standard output written
-// out, and a loss that no request answered told as logsift tells one ("NAME:
-// standard output: disk full (error 61)"; a reader gone is not told).
+// At the end of the process: standard output written out, and a loss
+// that no request answered told as logsift tells one ("NAME: standard
+// output: disk full (error 61)"; a reader gone is not told).
 // Returns code, the exit code.
 int finish_standard_output(int code);

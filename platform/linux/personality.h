@@ -12,15 +12,6 @@ bool console_int21(const DosRequest& in, DosReply& out);
 // screen (screen.cpp).
 bool standard_output_is_screen();
 
-// At the end of the run: what was drawn reaches the terminal, its cursor
-// where the output stands (unless a line on standard error came last).
-void finish_screen();
-
-// Before a line goes to standard error: standard output written out and,
-// when the screen is drawn on that terminal, its cursor where the output
-// stands inside the scrolling area (screen.cpp).
-void before_standard_error();
-
 // A drive or device failure, as the run's critical-error handler would have
 // seen it (take_critical_error answers it).
 void strike_critical_error(uint16_t kind);

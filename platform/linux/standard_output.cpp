@@ -38,6 +38,8 @@ void queue_for_screen(const char* bytes, size_t count) {
     if (!output_lost) out_buffer.append(bytes, count);
 }
 
+void before_standard_error() { flush_standard_output(); }
+
 void start_standard_output() {
     struct sigaction inherited;
     sigpipe_ignored_at_start = sigaction(SIGPIPE, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN;

@@ -16,6 +16,11 @@ size_t flush_standard_output();                                     // the waiti
 // as they are behind what waits.
 void queue_for_screen(const char* bytes, size_t count);
 
+// Before a line goes to standard error: standard output written out, so
+// that on a shared terminal the line comes below it, where the cursor
+// stands.
+void before_standard_error();
+
 // At the start of the process: SIGPIPE ignored, so that a reader gone shows
 // as EPIPE, once its state as the parent left it is noted.
 void start_standard_output();

@@ -31,6 +31,18 @@ namespace {
 // name can neither act on the terminal nor break the message's one line.
 // Outside a UTF-8 locale every byte from 80h is escaped: an 8-bit terminal
 // takes the 9Bh inside a UTF-8 character for a control.
+// The second byte of a character led by c: E0h and F0h take no overlong
+// form, EDh no surrogate (U+D800-U+DFFF), F4h nothing past U+10FFFF.
+bool second_byte_fits(unsigned char c, unsigned char second) {
+    switch (c) {
+    case 0xE0: return second >= 0xA0;
+    case 0xED: return second < 0xA0;
+    case 0xF0: return second >= 0x90;
+    case 0xF4: return second < 0x90;
+    }
+    return true;
+}
+
 std::string shown(const std::string& name) {
     std::string out;
     const auto* p = reinterpret_cast<const unsigned char*>(name.data());
@@ -42,6 +54,7 @@ std::string shown(const std::string& name) {
         bool whole = length > 0 && i + length <= n;
         for (size_t k = 1; whole && k < length; ++k) whole = (p[i + k] & 0xC0) == 0x80;
         if (whole && length == 2 && c == 0xC2 && p[i + 1] < 0xA0) whole = false;  // U+0080-U+009F
+        if (whole && length > 2 && !second_byte_fits(c, p[i + 1])) whole = false;
         if (whole && length == 1 && (c < 0x20 || c == 0x7F)) whole = false;
         if (whole) {
             out.append(name, i, length);

@@ -19,3 +19,5 @@ constexpr bool buffered_output = false;
 constexpr uint32_t netsim_text_size = 8192;
 // The text screen keeps its size for the run.
 constexpr bool screen_follows_window = false;
+// The console's bottom row is never written: the rows above it scroll.
+constexpr bool screen_keeps_bottom_row = true;

@@ -25,3 +25,5 @@ constexpr bool buffered_output = true;
 constexpr uint32_t netsim_text_size = 1u << 20;
 // A terminal window changes size while a run draws on it.
 constexpr bool screen_follows_window = true;
+// A terminal scrolls its whole window, as for every other program.
+constexpr bool screen_keeps_bottom_row = false;

@@ -363,14 +363,19 @@ TEST_F(LinuxWorkstation, OnlyARegularFileOfOneNameUpToOneMebibyteIsRead) {
 // that the message cannot act on the terminal it goes to.
 // A UTF-8 character stays whole where the locale is UTF-8; elsewhere, as on
 // an 8-bit terminal, its bytes are escaped too (U+011B ends in 9Bh, CSI).
+// Bytes that are no character (an overlong 9Bh, a surrogate) are escaped
+// in either.
 TEST_F(LinuxWorkstation, NameInAMessageShowsItsControlBytesEscaped) {
-    const std::string name = dir + "/ws\x1B]2;PWNED\x07\nx\x9B\xC2\x9B.txt\xC3\xA9\xC4\x9B";
+    const std::string no_characters = "\xE0\x82\x9B\xED\xA0\x80\xF0\x80\x9B\x80\xF4\x90\x80\x80\xE2\x82\xAC";
+    const std::string no_characters_escaped =
+        "\\xE0\\x82\\x9B\\xED\\xA0\\x80\\xF0\\x80\\x9B\\x80\\xF4\\x90\\x80\\x80";
+    const std::string name = dir + "/ws\x1B]2;PWNED\x07\nx\x9B\xC2\x9B.txt\xC3\xA9\xC4\x9B" + no_characters;
     const struct {
         const char* locale;
         std::string shown;
     } cases[] = {
-        {"C.UTF-8", dir + "/ws\\x1B]2;PWNED\\x07\\x0Ax\\x9B\\xC2\\x9B.txt\xC3\xA9\xC4\x9B"},
-        {"C", dir + "/ws\\x1B]2;PWNED\\x07\\x0Ax\\x9B\\xC2\\x9B.txt\\xC3\\xA9\\xC4\\x9B"},
+        {"C.UTF-8", dir + "/ws\\x1B]2;PWNED\\x07\\x0Ax\\x9B\\xC2\\x9B.txt\xC3\xA9\xC4\x9B" + no_characters_escaped + "\xE2\x82\xAC"},
+        {"C", dir + "/ws\\x1B]2;PWNED\\x07\\x0Ax\\x9B\\xC2\\x9B.txt\\xC3\\xA9\\xC4\\x9B" + no_characters_escaped + "\\xE2\\x82\\xAC"},
     };
     setenv("NETSIM", name.c_str(), 1);
     for (const auto& c : cases) {

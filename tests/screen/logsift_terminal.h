@@ -10,7 +10,6 @@ namespace screen {
 
 constexpr int rows = 25, cols = 80;
 const std::string marker(cols, '#');
-const std::string area_set = "0 " + std::to_string(rows - 2) + " ";  // the pane's scrolling region: the area
 
 // A process as /proc shows it: R running, S waiting, T stopped; 0 once gone.
 inline char process_state(int run) {

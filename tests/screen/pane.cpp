@@ -107,6 +107,13 @@ std::vector<std::string> Pane::rows() const {
     return rows;
 }
 
+std::vector<std::string> Pane::history() const {
+    std::vector<std::string> lines = split_lines(tmux("capture-pane -p -J -S - -E -"), "\n");
+    for (std::string& line : lines) line = rstrip(line);
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    return lines;
+}
+
 std::string Pane::text() const {
     std::string all;
     for (const std::string& r : rows()) all += r + "\n";

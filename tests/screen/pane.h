@@ -33,6 +33,9 @@ public:
     std::string tmux(const std::string& args) const;  // a tmux command's output
     std::vector<std::string> rows() const;            // what the pane shows, right blanks kept off
     std::string text() const;                         // the same, as one text
+    // Every line the pane has shown, scrolled off or not, a wrapped line
+    // joined, right blanks and the empty rows below the last line kept off.
+    std::vector<std::string> history() const;
     std::string state() const;  // scrolling region, cursor and modes, as a script's `state` writes them
     void keys(const std::string& keys) const;   // typed as they stand
     void key(const std::string& name) const;    // a key named by tmux: C-c, C-z, Enter

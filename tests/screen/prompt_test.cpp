@@ -73,28 +73,42 @@ TEST_F(PromptOnTerminal, CtrlZStopsAndFgWaitsForTheKeyAgain) {
     EXPECT_EQ(read("after.stty"), read("before.stty"));
 }
 
-// A key that the terminal sends as several bytes is one key: an arrow
-// cancels the set as any other key does, and none of its bytes is left for
-// the shell.
+// A key that the terminal sends as several bytes is one key: it cancels the
+// set as any other key does, and none of its bytes is left for the shell.
+// Outside a UTF-8 locale a byte is a key, and the bytes typed after it are
+// the shell's.
 TEST_F(PromptOnTerminal, KeyOfSeveralBytesIsReadWhole) {
+    enum How { named, typed, hex };
     struct Case {
         const char* name;
-        std::string key;  // as tmux names it, or typed as it stands
-        bool named;
-    } cases[] = {{"arrow", "Up", true}, {"function key", "F5", true}, {"UTF-8 character", "\xc3\xa9", false}};
+        std::string key;  // as tmux names it, typed as it stands, or its bytes in hexadecimal
+        How how;
+        const char* locale;
+        const char* left;  // what the shell gets
+    } cases[] = {
+        {"arrow", "Up", named, "C.UTF-8", ""},
+        {"function key", "F5", named, "C.UTF-8", ""},
+        {"F1 as ESC O P", "F1", named, "C.UTF-8", ""},
+        {"the Linux console's F1, ESC [ [ A", "1b 5b 5b 41", hex, "C.UTF-8", ""},
+        {"UTF-8 character", "\xc3\xa9", typed, "C.UTF-8", ""},
+        {"8-bit locale: a byte, then two keys", "e9 78 79", hex, "C", "xy"},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         forget({"rc", "left"});
         support::write_file(path("ws.netsim"), support::read_file(EXAMPLES_DIR "/server-ahead.netsim"));
         run_script(rows, cols,
-                   clockpush() + "\n" + save_status(path("rc")) + "stty -icanon -echo min 0 time 5; head -c 64 > '" +
-                       path("left.tmp") + "'; mv '" + path("left.tmp") + "' '" + path("left") + "'\n");
+                   "LC_ALL=" + std::string(c.locale) + " " + clockpush() + "\n" + save_status(path("rc")) +
+                       "stty -icanon -echo min 0 time 5; head -c 64 > '" + path("left.tmp") + "'; mv '" +
+                       path("left.tmp") + "' '" + path("left") + "'\n");
         ASSERT_TRUE(wait_shown(prompt_end));
-        if (c.named) pane->key(c.key);
-        else pane->keys(c.key);
+        if (c.how == named) pane->key(c.key);
+        else if (c.how == typed) pane->keys(c.key);
+        else pane->tmux("send-keys -H " + c.key);
         ASSERT_TRUE(wait_file("left")) << pane->text();
+        EXPECT_EQ(read("rc"), "2\n") << "the key cancels";
         EXPECT_NE(value("sets"), "1") << "the key cancels";
-        EXPECT_EQ(read("left"), "") << "left for the shell";
+        EXPECT_EQ(read("left"), c.left) << "left for the shell";
     }
 }
 

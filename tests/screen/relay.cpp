@@ -1,26 +1,18 @@
 // A terminal between the tmux pane and a run, for what tmux itself never
-// does: with --mute it keeps the cursor query from the pane, so the run's
-// terminal never answers; with --type TEXT it types TEXT into the run's
-// input as the first query goes out, ahead of any answer. --asked FILE is
-// created once a query has gone by. With --hold TEXT FILE it stops reading
-// the run's output once TEXT has gone by, until FILE exists: the run's
-// writes then wait part way, as on a terminal that is slow to take them;
-// --held FILE is created when it stops. With --late MS (and --mute) it
-// answers the first query itself, MS milliseconds after it went by, as a
-// terminal slow to answer would. --record FILE keeps every byte the run
-// writes, as it came. With --job the command runs as a
-// shell with job control runs one: a process group of its own in the
-// foreground, its parent in the session, so that a stop stops it (the only
-// group of a session would be orphaned, and the stop thrown away).
-// Everything else passes unchanged, both ways; the run's terminal has the
-// pane's size.
+// does. With --hold TEXT FILE it stops reading the run's output once TEXT
+// has gone by, until FILE exists: the run's writes then wait part way, as
+// on a terminal that is slow to take them; --held FILE is created when it
+// stops. --record FILE keeps every byte the run writes, as it came. With
+// --job the command runs as a shell with job control runs one: a process
+// group of its own in the foreground, its parent in the session, so that a
+// stop stops it (the only group of a session would be orphaned, and the
+// stop thrown away). Everything else passes unchanged, both ways; the run's
+// terminal has the pane's size.
 //
-//   relay [--mute] [--type TEXT] [--asked FILE] [--hold TEXT FILE] [--held FILE] [--late MS] [--record FILE]
-//         [--job] -- COMMAND [ARG...]
+//   relay [--hold TEXT FILE] [--held FILE] [--record FILE] [--job] -- COMMAND [ARG...]
 //
 // Ends with the command's exit status (128 + N for signal N).
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -34,8 +26,6 @@
 #include <unistd.h>
 
 namespace {
-
-const std::string query = "\x1b[6n";
 
 void write_all(int fd, const char* bytes, size_t count) {
     while (count) {
@@ -54,26 +44,20 @@ void write_all(int fd, const char* bytes, size_t count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool mute = false, job = false;
-    std::string type, asked, hold_at, hold_until, held, record;
-    int late_ms = -1;
+    bool job = false;
+    std::string hold_at, hold_until, held, record;
     int i = 1;
     for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-        if (!std::strcmp(argv[i], "--mute")) mute = true;
-        else if (!std::strcmp(argv[i], "--job")) job = true;
-        else if (!std::strcmp(argv[i], "--type") && i + 1 < argc) type = argv[++i];
-        else if (!std::strcmp(argv[i], "--asked") && i + 1 < argc) asked = argv[++i];
+        if (!std::strcmp(argv[i], "--job")) job = true;
         else if (!std::strcmp(argv[i], "--held") && i + 1 < argc) held = argv[++i];
         else if (!std::strcmp(argv[i], "--record") && i + 1 < argc) record = argv[++i];
-        else if (!std::strcmp(argv[i], "--late") && i + 1 < argc) late_ms = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--hold") && i + 2 < argc) {
             hold_at = argv[++i];
             hold_until = argv[++i];
         }
     }
     if (i + 1 >= argc) {
-        std::fprintf(stderr, "usage: relay [--mute] [--type TEXT] [--asked FILE] [--hold TEXT FILE] [--held FILE] "
-                             "[--late MS] [--record FILE] [--job] -- COMMAND [ARG...]\n");
+        std::fprintf(stderr, "usage: relay [--hold TEXT FILE] [--held FILE] [--record FILE] [--job] -- COMMAND [ARG...]\n");
         return 2;
     }
     char** command = argv + i + 1;
@@ -120,23 +104,14 @@ int main(int argc, char** argv) {
         cfmakeraw(&raw);
         tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     }
-    std::string part;  // the start of a query, split across reads
     std::string passed;  // the end of the output passed, to find hold_at across reads
-    bool typed = false, input_open = true, holding = false;
+    bool input_open = true, holding = false;
     int recording = record.empty() ? -1 : ::open(record.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    using clock = std::chrono::steady_clock;
-    clock::time_point answer_at{};
-    bool answer_due = false;
     for (;;) {
         if (holding && access(hold_until.c_str(), F_OK) == 0) holding = false;
-        if (answer_due && clock::now() >= answer_at) {
-            write_all(master, "\x1b[5;1R", 6);
-            answer_due = false;
-            late_ms = -1;  // once
-        }
         short from_run = holding ? 0 : POLLIN;
         pollfd p[2] = {{master, from_run, 0}, {STDIN_FILENO, static_cast<short>(input_open ? POLLIN : 0), 0}};
-        if (poll(p, 2, holding || answer_due ? 20 : -1) < 0) {
+        if (poll(p, 2, holding ? 20 : -1) < 0) {
             if (errno == EINTR) continue;
             break;
         }
@@ -150,29 +125,7 @@ int main(int argc, char** argv) {
             ssize_t n = ::read(master, buffer, sizeof buffer);
             if (n <= 0) break;  // every descriptor of the run's terminal is closed
             if (recording >= 0) write_all(recording, buffer, static_cast<size_t>(n));
-            std::string out = part + std::string(buffer, static_cast<size_t>(n));
-            part.clear();
-            std::string pass;
-            for (size_t at = 0; at < out.size();) {
-                if (out.compare(at, query.size(), query) == 0) {
-                    if (!type.empty() && !typed) {
-                        write_all(master, type.data(), type.size());  // keys ahead of the answer
-                        typed = true;
-                    }
-                    if (!mute) pass += query;
-                    if (late_ms >= 0 && !answer_due) {
-                        answer_at = clock::now() + std::chrono::milliseconds(late_ms);
-                        answer_due = true;
-                    }
-                    if (!asked.empty()) ::close(::open(asked.c_str(), O_WRONLY | O_CREAT, 0644));
-                    at += query.size();
-                } else if (out.size() - at < query.size() && query.compare(0, out.size() - at, out, at) == 0) {
-                    part = out.substr(at);  // perhaps a query: wait for the rest
-                    break;
-                } else {
-                    pass += out[at++];
-                }
-            }
+            std::string pass(buffer, static_cast<size_t>(n));
             write_all(STDOUT_FILENO, pass.data(), pass.size());
             if (!hold_at.empty()) {
                 passed += pass;
@@ -185,7 +138,6 @@ int main(int argc, char** argv) {
             }
         }
     }
-    write_all(STDOUT_FILENO, part.data(), part.size());
     if (recording >= 0) ::close(recording);
     if (pane_raw) tcsetattr(STDIN_FILENO, TCSANOW, &pane);
     int status = 0;

@@ -1,8 +1,9 @@
 // logsift on a console must show the log's bytes as screen characters and
-// let only the console controls act: on DOS on the text screen, on Linux on
-// a terminal of any size. Both are read back and compared with a model of
-// the screen fed with the same run's redirected output; the bottom row is
-// never written and a terminal is left as it was found.
+// let only the console controls act: on DOS on the text screen, whose
+// bottom row is never written; on Linux on a terminal of any size, which
+// scrolls its whole window and is left as it was found. Both are read back
+// and compared with a model of the screen fed with the same run's
+// redirected output.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -62,7 +63,7 @@ TEST_F(DosScreen, ShowsTheLogAsTheModelSaysAndLeavesTheBottomRow) {
 
 struct TerminalSize {
     int rows, cols;
-    int matches;    // entries in the log: enough to scroll every row of the area
+    int matches;    // entries in the log: enough to scroll every row of the window
     int long_line;  // the long line's length: more than a row
 };
 
@@ -100,7 +101,7 @@ TEST_P(TerminalScreen, ShowsTheLogAsTheModelSaysAndGivesTheTerminalBack) {
     ASSERT_TRUE(screen::wait_for([&] { return screen::exists(dir + "/state.after"); }));
     ASSERT_EQ(support::read_file(dir + "/rc"), "0\n");
 
-    support::ScreenModel model(size.rows, size.cols, 0, 0, marker);
+    support::TerminalModel model(size.rows, size.cols, 0, 0, marker);
     model.write(redirected);
     std::vector<std::string> expected;
     for (const std::string& row : model.cells) expected.push_back(as_terminal_text(row));
@@ -108,7 +109,8 @@ TEST_P(TerminalScreen, ShowsTheLogAsTheModelSaysAndGivesTheTerminalBack) {
     std::vector<std::string> shown = pane.rows();
     ASSERT_EQ(shown.size(), static_cast<size_t>(size.rows));
     for (int r = 0; r < size.rows; ++r) EXPECT_EQ(shown[r], expected[r]) << "row " << r;
-    EXPECT_EQ(shown[size.rows - 1], marker) << "the bottom row is never written";
+    EXPECT_EQ(pane.tmux("display -p '#{cursor_y} #{cursor_x}'"),
+              std::to_string(model.row) + " " + std::to_string(model.col) + "\n");
 
     EXPECT_EQ(support::read_file(dir + "/stty.after"), support::read_file(dir + "/stty.before"));
     EXPECT_EQ(support::read_file(dir + "/state.after"), support::read_file(dir + "/state.before"));

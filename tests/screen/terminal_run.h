@@ -93,14 +93,14 @@ protected:
         ASSERT_EQ(shown.size(), expected.size());
         for (size_t r = 0; r < shown.size(); ++r) EXPECT_EQ(shown[r], expected[r]) << "row " << r;
     }
-    // The pane must come to show what the screen model draws of printed,
+    // The pane must come to show what the terminal model draws of printed,
     // from a clear screen with marker on its bottom row.
     void expect_drawn(int rows, int cols, const std::string& marker, const std::string& printed) {
-        support::ScreenModel model(rows, cols, 0, 0, marker);
+        support::TerminalModel model(rows, cols, 0, 0, marker);
         model.write(printed);
         expect_rows(terminal_rows(model));
     }
-    static std::vector<std::string> terminal_rows(const support::ScreenModel& model) {
+    static std::vector<std::string> terminal_rows(const support::TerminalModel& model) {
         std::vector<std::string> rows;
         for (const std::string& cells : model.cells) rows.push_back(as_terminal_text(cells));
         return rows;

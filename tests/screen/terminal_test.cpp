@@ -1,13 +1,11 @@
 // logsift on a Linux terminal that it shares with the shell: what it prints
-// shows at every line end; the error line goes below the output, inside the
-// area; a stop gives the terminal back and fg takes it again; signals give
-// it back once and completely, and ignored ones stay ignored; a terminal
-// that cannot address its cursor gets plain text, and keys typed during the
-// cursor query reach whoever reads next.
+// shows at every line end; the error line goes below the output; a stop and
+// fg leave the output going on below what the shell wrote; every signal
+// leaves the terminal as it was, and ignored ones stay ignored; a terminal
+// without cursor moves and a run in the background get the same lines.
 #include "logsift_terminal.h"
 
 #include <chrono>
-#include <fstream>
 #include <iterator>
 #include <thread>
 
@@ -23,7 +21,7 @@ TEST_F(LogsiftOnTerminal, ShowsEachLineAsItIsPrinted) {
         const char* name;
         const char* env;
         bool drawn;
-    } cases[] = {{"screen", "", true}, {"plain text", "TERM=dumb ", false}};
+    } cases[] = {{"screen", "", true}, {"no cursor moves", "TERM=dumb ", false}};
     std::string head = "Severity = 0.\r\n" + entries(0, 3) + filler(40000);
     std::string tail = entries(3, 2);
     prepare(dir, head + tail);
@@ -47,13 +45,12 @@ TEST_F(LogsiftOnTerminal, ShowsEachLineAsItIsPrinted) {
 }
 
 // The line on standard error goes on the output's row, as on DOS: after
-// the last line end, inside the scrolling area, never over earlier output
-// and never on the bottom row.
-TEST_F(LogsiftOnTerminal, ErrorLineGoesBelowTheOutputInsideTheArea) {
+// the last line end, never over earlier output.
+TEST_F(LogsiftOnTerminal, ErrorLineGoesBelowTheOutput) {
     struct Case {
         const char* name;
         int matches;
-    } cases[] = {{"area not yet scrolled", 2}, {"area scrolled", 12}};
+    } cases[] = {{"window not yet scrolled", 2}, {"window scrolled", 12}};
     write_logsift_script();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -71,8 +68,8 @@ TEST_F(LogsiftOnTerminal, ErrorLineGoesBelowTheOutputInsideTheArea) {
     }
 }
 
-// Ctrl-Z gives the terminal back (the shell then has the whole screen) and
-// fg takes it again: the output goes on below what the shell wrote.
+// Ctrl-Z stops the run with the terminal as it was, and after fg the output
+// goes on below what the shell wrote.
 TEST_F(LogsiftOnTerminal, StopGivesTheTerminalBackAndFgDrawsOn) {
     std::string head = "Severity = 0.\r\n" + entries(0, 700) + filler(70000);
     std::string tail = entries(700, 4);
@@ -85,7 +82,6 @@ TEST_F(LogsiftOnTerminal, StopGivesTheTerminalBackAndFgDrawsOn) {
                    "while [ ! -e '" + path("go") + "' ]; do sleep 0.05; done\n"
                    "fg\n" + save_status(path("rc")) + keep_state("after"),
                "bash");
-    ASSERT_TRUE(wait_for([&] { return pane->state().rfind(area_set, 0) == 0; })) << "the area is set";
     EXPECT_TRUE(wait_shown("SUPERVISOR (699)"));
     pane->key("C-z");
     ASSERT_TRUE(wait_file("stopped.state")) << pane->text();
@@ -115,10 +111,9 @@ TEST_F(LogsiftOnTerminal, StopGivesTheTerminalBackAndFgDrawsOn) {
 }
 
 // A stop while a write to the terminal waits part way (a row redrawn past
-// the output buffer's size, on a terminal slow to take it) acts once the
-// write is done: the give back never splits one of the run's sequences, and
-// the continue takes the screen again where the written output left it. The
-// pane then shows what it shows for a run never stopped.
+// the output buffer's size, on a terminal slow to take it): after the
+// continue the rest goes out, and the pane shows what it shows for a run
+// never stopped.
 TEST_F(LogsiftOnTerminal, StopDuringAWriteToTheTerminalActsOnceItIsDone) {
     std::string redrawn;  // one cell drawn again and again, a cursor move before each time
     for (int i = 0; i < 16000; ++i) redrawn += "x\x1d";
@@ -136,18 +131,15 @@ TEST_F(LogsiftOnTerminal, StopDuringAWriteToTheTerminalActsOnceItIsDone) {
     kill(run, SIGTSTP);
     support::write_file(path("go"), "");
     ASSERT_TRUE(wait_for([&] { return process_state(run) == 'T'; })) << "stopped";
-    EXPECT_TRUE(wait_for([&] { return pane->state().rfind("0 " + std::to_string(rows - 1) + " ", 0) == 0; }))
-        << "the area given back";
     kill(run, SIGCONT);
     ASSERT_TRUE(wait_file("rc")) << pane->text();
     EXPECT_EQ(read("rc"), "0\n");
     expect_drawn(rows, cols, marker, whole.out);
 }
 
-// In the background with `stty tostop` a write to the terminal would stop
-// the run, and there the terminal is the shell's, given back at the stop
-// that sent the run there: a signal then writes nothing to it. TERM ends
-// the run, and a stop there is undone by one fg. (The run gets SIGTTOU at
+// In the background with `stty tostop` a write to the terminal stops the
+// run: TERM then ends it with the terminal as it was, and a stop there is
+// undone by one fg. (The run gets SIGTTOU at
 // its default, as a login shell starts a job; tmux hands it on ignored.)
 TEST_F(LogsiftOnTerminal, SignalInTheBackgroundWithTostopWritesNothing) {
     struct Case {
@@ -170,7 +162,6 @@ TEST_F(LogsiftOnTerminal, SignalInTheBackgroundWithTostopWritesNothing) {
                        logsift("pid") + "\nstty tostop\nbg\n: > '" + path("bg") + "'\n" + c.then + save_status(path("rc")) +
                        "stty -tostop\n" + keep_state("after"),
                    "bash");
-        ASSERT_TRUE(wait_for([&] { return pane->state().rfind(area_set, 0) == 0; })) << "the area is set";
         EXPECT_TRUE(wait_shown("SUPERVISOR (29)"));
         pane->key("C-z");
         ASSERT_TRUE(wait_file("bg")) << pane->text();
@@ -190,10 +181,8 @@ TEST_F(LogsiftOnTerminal, SignalInTheBackgroundWithTostopWritesNothing) {
 }
 
 // TERM, INT and HUP in quick succession: whichever ends the run, the
-// terminal is given back completely. The log keeps the run printing while
-// the signals come, and the rounds send them further and further apart:
-// a half-done give back shows only when a signal comes while the handler
-// of another one runs.
+// terminal is left as it was. The log keeps the run printing while the
+// signals come, and the rounds send them further and further apart.
 TEST_F(LogsiftOnTerminal, SignalsInQuickSuccessionGiveTheTerminalBack) {
     const int apart_us[] = {0, 5, 10, 20, 40, 80, 150, 300, 600, 1200};
     const int rounds = static_cast<int>(std::size(apart_us));
@@ -214,7 +203,7 @@ TEST_F(LogsiftOnTerminal, SignalsInQuickSuccessionGiveTheTerminalBack) {
         std::string round = std::to_string(i);
         SCOPED_TRACE("round " + round);
         ASSERT_TRUE(wait_file("pid." + round));
-        ASSERT_TRUE(wait_for([&] { return pane->state().rfind(area_set, 0) == 0; })) << "the area is set";
+        ASSERT_TRUE(wait_shown("SUPERVISOR (")) << "drawing";
         int run = pid("pid." + round);
         ASSERT_GT(run, 1);
         for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
@@ -239,7 +228,7 @@ TEST_F(LogsiftOnTerminal, SignalsIgnoredAtTheStartStayIgnored) {
                feed_log(head, tail) + cleared_with_marker(rows, marker) + "(trap '' INT TERM HUP QUIT; exec " +
                    logsift("pid") + ")\n" + save_status(path("rc")));
     ASSERT_TRUE(wait_file("pid"));
-    ASSERT_TRUE(wait_for([&] { return pane->state().rfind(area_set, 0) == 0; })) << "the area is set";
+    ASSERT_TRUE(wait_shown("SUPERVISOR (699)")) << "drawing";
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) kill(pid("pid"), sig);
     let_tail_go();
     ASSERT_TRUE(wait_file("rc"));
@@ -247,27 +236,9 @@ TEST_F(LogsiftOnTerminal, SignalsIgnoredAtTheStartStayIgnored) {
     expect_drawn(rows, cols, marker, whole.out);
 }
 
-// While the run waits for the answer to its cursor query, echo and line
-// mode are off: a signal then must give them back too.
-TEST_F(LogsiftOnTerminal, SignalDuringTheCursorQueryGivesTheTerminalBack) {
-    prepare(dir, "Severity = 0.\r\n" + entries(0, 2));
-    write_logsift_script();
-    support::write_file(path("inner.sh"), Pane::state_function() + keep_state("before") + logsift("pid") + "\n" +
-                                              save_status(path("rc")) + keep_state("after"));
-    run_script(rows, cols,
-               "'" RELAY_EXE "' --mute --asked '" + path("asked") + "' -- sh '" + path("inner.sh") + "'\n");
-    ASSERT_TRUE(wait_file("pid"));
-    ASSERT_TRUE(wait_file("asked"));
-    kill(pid("pid"), SIGTERM);
-    ASSERT_TRUE(wait_file("after.state"));
-    EXPECT_EQ(read("rc"), std::to_string(128 + SIGTERM) + "\n");
-    expect_state_as_before("after");
-}
-
-// A terminal that cannot address its cursor gets plain text, as a file
-// does: TERM dumb or unset, no answer to the query, or a run in the
-// background, which cannot ask without being stopped.
-TEST_F(LogsiftOnTerminal, TerminalThatCannotAddressItsCursorGetsPlainText) {
+// A terminal that cannot move its cursor (TERM dumb or unset) and a run in
+// the background get the same lines as a file, line end for line end.
+TEST_F(LogsiftOnTerminal, SameLinesWithoutCursorMovesAndInTheBackground) {
     struct Case {
         const char* name;
         const char* shell;
@@ -275,7 +246,6 @@ TEST_F(LogsiftOnTerminal, TerminalThatCannotAddressItsCursorGetsPlainText) {
     } cases[] = {
         {"TERM=dumb", "sh", "TERM=dumb " + logsift()},
         {"TERM unset", "sh", "env -u TERM " + logsift()},
-        {"no answer", "sh", "'" RELAY_EXE "' --mute -- " + logsift()},
         {"in the background", "bash", "set -m\n" + logsift() + " &\nwait $!"},
     };
     prepare(dir, "Severity = 0.\r\n" + entries(0, 12));
@@ -293,45 +263,6 @@ TEST_F(LogsiftOnTerminal, TerminalThatCannotAddressItsCursorGetsPlainText) {
         EXPECT_EQ(read("rc"), "0\n");
         expect_rows(plain_rows(rows, cols, marker, whole.out));
         expect_state_as_before("after");
-    }
-}
-
-bool terminal_takes_keys_back() {
-    std::ifstream setting("/proc/sys/dev/tty/legacy_tiocsti");
-    int allowed = 1;
-    return !(setting >> allowed) || allowed || geteuid() == 0;
-}
-
-// Keys typed while the query waits for its answer come before the answer
-// or instead of it: the answer is still read, and the keys reach the next
-// reader, here the shell's read after the run.
-TEST_F(LogsiftOnTerminal, KeysTypedDuringTheCursorQueryReachTheNextReader) {
-    if (!terminal_takes_keys_back()) GTEST_SKIP() << "this system does not put keys back into a terminal";
-    struct Case {
-        const char* name;
-        const char* relay_options;
-        bool answers;
-    } cases[] = {{"answer behind the keys", "", true}, {"no answer", "--mute", false}};
-    prepare(dir, "Severity = 0.\r\n" + entries(0, 12));
-    support::RunResult whole = redirected(dir);
-    ASSERT_EQ(whole.code, 0);
-    write_logsift_script();
-    support::write_file(path("inner.sh"), logsift() + "\n" + save_status(path("rc")) +
-                                              "IFS= read -r line; printf '%s' \"$line\" > '" + path("typed") + "'\n");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        forget({"rc", "typed"});
-        run_script(rows, cols,
-                   cleared_with_marker(rows, marker) + "'" RELAY_EXE "' " + c.relay_options +
-                       " --type 'typed ahead\r' -- sh '" + path("inner.sh") + "'\n");
-        ASSERT_TRUE(wait_file("typed")) << pane->text();
-        EXPECT_EQ(read("typed"), "typed ahead");
-        EXPECT_EQ(read("rc"), "0\n");
-        if (c.answers) {
-            expect_drawn(rows, cols, marker, whole.out);
-        } else {
-            expect_rows(plain_rows(rows, cols, marker, whole.out));
-        }
     }
 }
 

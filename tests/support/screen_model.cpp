@@ -1,5 +1,7 @@
 #include "screen_model.h"
 
+#include <algorithm>
+
 namespace support {
 
 namespace {
@@ -57,6 +59,57 @@ void ScreenModel::write(const std::string& bytes) {
             break;
         case up: if (row > 0) --row; break;
         case down: if (row < area_bottom) ++row; break;
+        default:
+            if (col >= cols) new_row();
+            cells[row][col++] = static_cast<char>(b);
+        }
+    }
+}
+
+TerminalModel::TerminalModel(int rows_, int cols_, int row_, int col_, const std::string& bottom)
+    : rows(rows_), cols(cols_), cells(rows_, std::string(cols_, ' ')), row(row_), col(col_), counted_row(rows_ - 1) {
+    std::string last = bottom;
+    last.resize(cols, ' ');
+    cells[rows - 1] = last;
+}
+
+void TerminalModel::write(const std::string& bytes) {
+    auto new_row = [&] {
+        col = 0;
+        if (counted_row < rows - 1) ++counted_row;
+        if (row < rows - 1) {
+            ++row;
+        } else {
+            cells.erase(cells.begin());
+            cells.push_back(std::string(cols, ' '));
+        }
+    };
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        unsigned char b = static_cast<unsigned char>(bytes[i]);
+        switch (b) {
+        case bell: break;
+        case tab: col = std::min((col / 8 + 1) * 8, cols); break;
+        case carriage_return:
+            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;  // DOS's line end
+            new_row();
+            break;
+        case line_feed: new_row(); break;
+        case home: row = col = counted_row = 0; break;
+        case form_feed:
+            for (std::string& r : cells) r = std::string(cols, ' ');
+            row = col = counted_row = 0;
+            break;
+        case right: if (col + 1 < cols) ++col; break;
+        case left:
+            if (col >= cols) col = cols - 1;
+            if (col > 0) --col;
+            break;
+        case up:
+            if (counted_row > 0) --counted_row, row = std::max(row - 1, 0);
+            break;
+        case down:
+            if (counted_row < rows - 1) ++counted_row, row = std::min(row + 1, rows - 1);
+            break;
         default:
             if (col >= cols) new_row();
             cells[row][col++] = static_cast<char>(b);
