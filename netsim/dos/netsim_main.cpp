@@ -279,12 +279,12 @@ int show() {
     far_copy(data_segment(), offset_of(&workstation), found.segment, found.record.state_offset,
              sizeof workstation);
     char file[3 * netsim_text_size];  // the kept text, appended keys, the requests
-    uint16_t length = netsim_format(workstation, file, sizeof file);
-    if (!length) {
+    uint32_t length;
+    if (!netsim_format(workstation, file, sizeof file, length)) {
         write_text("NETSIM: the state does not fit the output buffer\r\n");
         return exit_failed;
     }
-    write_lines(file, length);
+    write_lines(file, static_cast<uint16_t>(length));
     return exit_done;
 }
 

@@ -195,8 +195,8 @@ std::string FakeShell::shell_requests() const {
 
 std::string FakeShell::state() const {
     static char text[netsim_text_size];
-    uint16_t n = netsim_format(ws, text, sizeof text);
-    EXPECT_NE(n, 0) << "the workstation's state does not fit its file";
+    uint32_t n = 0;
+    EXPECT_TRUE(netsim_format(ws, text, sizeof text, n)) << "the workstation's state does not fit its file";
     return std::string(text, n);
 }
 
