@@ -143,7 +143,15 @@ void read_dos_version() {
 }
 
 void write_output(const char* bytes, uint16_t length) {
-    dos_request(dos_write, 0, standard_output, length, bytes, length);
+    if (output_loss != output_whole) return;  // no output with a hole in it
+    DosReply out = dos_write_bytes(standard_output, bytes, length);
+    if (out.carry) output_loss = output_write_fault;
+    else if (out.ax < length) output_loss = output_disk_full;
+}
+
+void write_error_line(const char* text) {
+    dos_write_bytes(standard_error, text, text_length(text));
+    dos_write_bytes(standard_error, line_end, line_end_length);
 }
 
 uint8_t read_key() {
