@@ -216,6 +216,7 @@ TEST_F(NetsimDos, RefusesBadFilesAndCommandLines) {
         {"CTLNAME.INI", "CTLNAME", "shell = loaded\r\nserver_name = FS\x1B]2;X\x07\r\n", nullptr},
         // A control byte of the name, as a batch file may hold one, is shown escaped.
         {"A\x1B[2JB.INI", "ESCNAME", "", "NETSIM: A\\x1B[2JB.INI: cannot open the workstation file: path not found (error 3)\r\n"},
+        {"A\x7F" "B.INI", "DELNAME", "", "NETSIM: A\\x7FB.INI: cannot open the workstation file: path not found (error 3)\r\n"},
         // NETSIM.COM's own limit: on Linux the file has no limit of this size.
         {"LONG.INI", "LONG", std::string(8190, '#') + "\n\n\n", "NETSIM: LONG.INI: the file is longer than 8192 bytes\r\n"},
         {"NONE.INI", "NONE", "", "NETSIM: NONE.INI: cannot open the workstation file: file not found (error 2)\r\n"},
