@@ -149,10 +149,7 @@ void write_output(const char* bytes, uint16_t length) {
     else if (out.ax < length) output_loss = output_disk_full;
 }
 
-void write_error_line(const char* text) {
-    dos_write_bytes(standard_error, text, text_length(text));
-    dos_write_bytes(standard_error, line_end, line_end_length);
-}
+void write_error_text(const char* text) { dos_write_bytes(standard_error, text, text_length(text)); }
 
 uint8_t read_key() {
     if (input_has_run_out()) return end_of_file_mark;

@@ -29,8 +29,8 @@ void read_dos_version();
 // full disk) or fails loses the output (output_loss): nothing more is
 // written, and the run goes on the same.
 void write_output(const char* bytes, uint16_t length);
-// DOS 40h: a line of text and its line end to standard error.
-void write_error_line(const char* text);
+// DOS 40h: text to standard error.
+void write_error_text(const char* text);
 // DOS 08h: one key without echo. Standard input redirected from a file that
 // has run out (44h) gives 1Ah without a read.
 uint8_t read_key();

@@ -45,8 +45,10 @@ uint16_t warning_path() {
 // Output that was lost is told in one line on standard error, in the words
 // that logsift tells it with; the exit code stays the run's.
 void tell_lost_output() {
-    if (output_loss == output_disk_full) write_error_line("clockpush: standard output: disk full (error 61)");
-    if (output_loss == output_write_fault) write_error_line("clockpush: standard output: write fault (error 25)");
+    if (output_loss == output_whole) return;
+    write_error_text("clockpush: standard output: ");
+    write_error_text(output_loss == output_disk_full ? "disk full (error 61)" : "write fault (error 25)");
+    write_error_text(line_end);
 }
 
 }  // namespace
