@@ -179,12 +179,6 @@ const char* dos_error_words(uint16_t code) {
     }
 }
 
-// What /D left of the state on a full disk must not load as a state: the
-// first bytes it wrote become the words of the loss, a line that no
-// workstation file holds, and the file ends after them. In place, so the
-// full disk takes it (a device takes no write short). What went is read
-// back first, but for its last byte: DOSBox's FAT code writes a sector back
-// only once a request has read one (and ends no file but at its end).
 // Moves standard output's place back by count bytes (function 42h from the
 // present place: CX:DX is minus count).
 bool seek_back(uint16_t count) {
@@ -194,6 +188,13 @@ bool seek_back(uint16_t count) {
                 .carry;
 }
 
+// What /D left of the state on a full disk must not load as a state: the
+// first bytes it wrote become the words of the loss, a line that no
+// workstation file holds, and the file ends after them. In place, so the
+// full disk takes it (a device takes no write short). What went is read
+// back into buffer first, but for its last byte: DOSBox's FAT code writes
+// a sector back only once a request has read one (and ends no file but at
+// its end).
 void spoil_cut_state(char* buffer) {
     const uint16_t back = output.written;
     const uint16_t n = back < disk_full_words_length ? back : disk_full_words_length;

@@ -5,7 +5,6 @@
 // with the new one: each run reads what the one before it wrote.
 #include "workstation_file.h"
 
-#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -257,10 +256,13 @@ std::string folder_of(const std::string& target) {
     return target.substr(0, slash ? slash : 1);
 }
 
+// mkostemp's letters and digits, in any locale.
 bool is_copy_name(const std::string& name, const std::string& copy_prefix) {
     if (name.size() != copy_prefix.size() + 6 || name.compare(0, copy_prefix.size(), copy_prefix) != 0) return false;
-    for (size_t i = copy_prefix.size(); i < name.size(); ++i)
-        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;  // mkostemp's letters and digits
+    for (size_t i = copy_prefix.size(); i < name.size(); ++i) {
+        const char c = name[i];
+        if (!(c >= '0' && c <= '9') && !(c >= 'A' && c <= 'Z') && !(c >= 'a' && c <= 'z')) return false;
+    }
     return true;
 }
 
