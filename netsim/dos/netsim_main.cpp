@@ -166,17 +166,24 @@ bool find(Found& found) {
 }
 
 // What a DOS error code of open or read means, in DOS's words.
+// Rows rather than a switch, which the compiler made a table of 32 entries:
+// the segment has few bytes to spare.
 const char* dos_error_words(uint16_t code) {
-    switch (code) {
-    case dos_file_not_found: return "file not found";
-    case dos_path_not_found: return "path not found";
-    case dos_too_many_open_files: return "too many open files";
-    case dos_access_denied: return "access denied";
-    case dos_invalid_handle: return "invalid handle";
-    case dos_sharing_violation: return "sharing violation";
-    case dos_lock_violation: return "lock violation";
-    default: return nullptr;
-    }
+    static const struct {
+        DosError code;
+        const char* words;
+    } table[] = {
+        {dos_file_not_found, "file not found"},
+        {dos_path_not_found, "path not found"},
+        {dos_too_many_open_files, "too many open files"},
+        {dos_access_denied, "access denied"},
+        {dos_invalid_handle, "invalid handle"},
+        {dos_sharing_violation, "sharing violation"},
+        {dos_lock_violation, "lock violation"},
+    };
+    for (const auto& row : table)
+        if (row.code == code) return row.words;
+    return nullptr;
 }
 
 // Moves standard output's place back by count bytes (function 42h from the
