@@ -13,6 +13,8 @@ uint16_t invisible_mode;
 uint16_t backjump_check;
 uint16_t exit_status;
 
+OutputLoss output_loss;
+
 // Every name is padded to nine characters, so each name column of the
 // report is as wide as the longest name.
 const char weekday_names[7][day_name_size] = {
@@ -44,6 +46,7 @@ void clear_records() {
     current_connection = 0;
     read_access_flag = write_access_flag = 0;
     invisible_mode = backjump_check = exit_status = 0;
+    output_loss = output_whole;
 }
 
 void copy_text(char* field, const char* text, uint16_t size) {

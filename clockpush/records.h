@@ -81,6 +81,11 @@ extern uint16_t invisible_mode;
 extern uint16_t backjump_check;
 extern uint16_t exit_status;
 
+// What became of standard output: a write fell short (a full disk) or
+// failed, and nothing after it was written.
+enum OutputLoss : uint8_t { output_whole, output_disk_full, output_write_fault };
+extern OutputLoss output_loss;
+
 extern const char weekday_names[7][day_name_size];   // Sunday first
 extern const char month_names[12][day_name_size];    // January first
 

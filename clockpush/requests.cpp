@@ -143,8 +143,13 @@ void read_dos_version() {
 }
 
 void write_output(const char* bytes, uint16_t length) {
-    dos_request(dos_write, 0, standard_output, length, bytes, length);
+    if (output_loss != output_whole) return;  // no output with a hole in it
+    DosReply out = dos_write_bytes(standard_output, bytes, length);
+    if (out.carry) output_loss = output_write_fault;
+    else if (out.ax < length) output_loss = output_disk_full;
 }
+
+void write_error_text(const char* text) { dos_write_bytes(standard_error, text, text_length(text)); }
 
 uint8_t read_key() {
     if (input_has_run_out()) return end_of_file_mark;

@@ -25,9 +25,12 @@ void read_local_date();
 void read_local_time();
 void read_dos_version();
 
-// DOS 40h: length bytes to standard output. What becomes of them is not
-// asked: the run goes on the same whatever the output's fate.
+// DOS 40h: length bytes to standard output. A write that falls short (a
+// full disk) or fails loses the output (output_loss): nothing more is
+// written, and the run goes on the same.
 void write_output(const char* bytes, uint16_t length);
+// DOS 40h: text to standard error.
+void write_error_text(const char* text);
 // DOS 08h: one key without echo. Standard input redirected from a file that
 // has run out (44h) gives 1Ah without a read.
 uint8_t read_key();

@@ -49,6 +49,15 @@ uint16_t warning_path() {
     return exit_status;
 }
 
+// Output that was lost is told in one line on standard error, in the words
+// that logsift tells it with; the exit code stays the run's.
+void tell_lost_output() {
+    if (output_loss == output_whole) return;
+    write_error_text("clockpush: standard output: ");
+    write_error_text(output_loss == output_disk_full ? "disk full (error 61)" : "write fault (error 25)");
+    write_error_text(line_end);
+}
+
 }  // namespace
 
 uint16_t run_clockpush(const char* tail, uint16_t length) {
@@ -86,6 +95,7 @@ uint16_t run_clockpush(const char* tail, uint16_t length) {
 
 int program_main(const char* tail, uint16_t length) {
     uint16_t code = run_clockpush(tail, length);
-    end_process(code);  // every print has written out its text already
+    tell_lost_output();  // every print has written out its text already
+    end_process(code);
     return code;
 }

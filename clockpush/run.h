@@ -13,6 +13,9 @@ enum : uint16_t {
     exit_not_logged_in = 3,  // the shell answered, the user is not logged in
     exit_usage = 4,          // the command line was not understood
 };
+// Two more codes come from below the run, each of its own: 5, the DOS
+// start-up's when memory is short (CMakeLists.txt); 8, the Linux
+// workstation file's (workstation_file.h).
 
 // The whole run; returns the code that it handed to the process exit.
 uint16_t run_clockpush(const char* tail, uint16_t length);

@@ -35,7 +35,7 @@ set(DOS_FAST_FLAGS -O2)
 #   DOS_FAST_SOURCES  those of SOURCES built with DOS_FAST_FLAGS in the .COM file
 #   LINUX_SOURCES     the Linux program's own (its answer to --help and --version)
 function(add_program name com_name)
-  cmake_parse_arguments(P "" "STACK" "SOURCES;DOS_SOURCES;LINUX_SOURCES;LINUX_LIBS;DOS_FAST_SOURCES" ${ARGN})
+  cmake_parse_arguments(P "" "STACK;MEMORY_EXIT" "SOURCES;DOS_SOURCES;LINUX_SOURCES;LINUX_LIBS;DOS_FAST_SOURCES" ${ARGN})
   if(P_DOS_FAST_SOURCES)
     set_source_files_properties(${P_DOS_FAST_SOURCES} PROPERTIES
       COMPILE_OPTIONS "$<$<BOOL:$<TARGET_PROPERTY:DOS_TARGET>>:${DOS_FAST_FLAGS}>")
@@ -59,25 +59,48 @@ function(add_program name com_name)
     COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment $<TARGET_FILE:${name}>)
 
   if(BUILD_DOS)
+    set(com_options NAME ${name})
     if(P_STACK)
-      set(stack STACK ${P_STACK})
+      list(APPEND com_options STACK ${P_STACK})
     endif()
-    add_com(${com_name} ${stack} SOURCES ${P_SOURCES} ${P_DOS_SOURCES})
+    if(P_MEMORY_EXIT)
+      list(APPEND com_options MEMORY_EXIT ${P_MEMORY_EXIT})
+    endif()
+    add_com(${com_name} ${com_options} SOURCES ${P_SOURCES} ${P_DOS_SOURCES})
   endif()
 endfunction()
 
-# add_com(COM_NAME [STACK BYTES] SOURCES ...): a tiny-model .COM file from
-# freestanding sources and the DOS platform. STACK: the bytes of stack the
-# program needs above its image and uninitialised data (2048 when not
-# given); the start-up refuses a smaller memory block and gives back the
-# rest of a larger one.
+# add_com(COM_NAME [STACK BYTES] [NAME NAME] [MEMORY_EXIT CODE] SOURCES ...):
+# a tiny-model .COM file from freestanding sources and the DOS platform.
+# STACK: the bytes of stack the program needs above its image and
+# uninitialised data (2048 when not given); the start-up refuses a smaller
+# memory block and gives back the rest of a larger one. It then says
+# "NAME: not enough memory (error 8)" (COM_NAME when not given) and ends
+# with MEMORY_EXIT (1 when not given).
 function(add_com com_name)
-  cmake_parse_arguments(C "" "STACK" "SOURCES" ${ARGN})
+  cmake_parse_arguments(C "" "STACK;NAME;MEMORY_EXIT" "SOURCES" ${ARGN})
   if(NOT C_STACK)
     set(C_STACK 2048)
   endif()
+  if(NOT C_NAME)
+    set(C_NAME ${com_name})
+  endif()
+  if(NOT C_MEMORY_EXIT)
+    set(C_MEMORY_EXIT 1)
+  endif()
+  set(named ${CMAKE_BINARY_DIR}/dos/${com_name}_memory.S)
+  file(CONFIGURE OUTPUT ${named} CONTENT [[
+# The start-up's memory line for @com_name@ (platform/dos/start.S), made by add_com.
+    .section .rodata.memory_name,"a"
+    .globl memory_name, memory_name_length, memory_exit_code
+memory_name:
+    .ascii "@C_NAME@"
+    .set memory_name_length, . - memory_name
+    .set memory_exit_code, @C_MEMORY_EXIT@
+    .section .note.GNU-stack,"",@progbits
+]] @ONLY)
   set(objs ${com_name}_dos_objs)
-  add_library(${objs} OBJECT ${C_SOURCES} ${SEAM_SOURCES})
+  add_library(${objs} OBJECT ${C_SOURCES} ${SEAM_SOURCES} ${named})
   target_compile_options(${objs} PRIVATE ${DOS_CXX_FLAGS})
   set_target_properties(${objs} PROPERTIES DOS_TARGET ON)
   target_include_directories(${objs} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

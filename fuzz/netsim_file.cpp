@@ -224,14 +224,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     for (size_t i = 0; i < count; ++i) send(ws, requests + i * request_size);
 
-    uint32_t n = netsim_format(ws, written, sizeof written);
-    if (n == 0) {
-        // Only an empty file that nothing changed, or one that no longer fits.
-        uint32_t wide = netsim_format(ws, roomy, sizeof roomy);
-        check(ws.requests_overflowed || wide > sizeof written || (length == 0 && ws.changed == 0),
+    uint32_t n;
+    if (!netsim_format(ws, written, sizeof written, n)) {
+        // Only a state that no longer fits.
+        uint32_t wide;
+        check(ws.requests_overflowed || (netsim_format(ws, roomy, sizeof roomy, wide) && wide > sizeof written),
               "nothing written for a state that fits");
         return 0;
     }
+    check(n > 0 || (length == 0 && ws.changed == 0), "an empty text for a state that holds something");
     if (ws.changed == 0)
         check(n == length && std::memcmp(written, text, n) == 0,
               "an unchanged file is not written back as it came");
@@ -242,7 +243,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fail("the text written does not read back");
     }
     check_same_state(ws, again);
-    uint32_t n2 = netsim_format(again, rewritten, sizeof rewritten);
-    check(n2 == n && std::memcmp(rewritten, written, n) == 0, "written again, the text differs");
+    uint32_t n2;
+    check(netsim_format(again, rewritten, sizeof rewritten, n2) && n2 == n && std::memcmp(rewritten, written, n) == 0, "written again, the text differs");
     return 0;
 }

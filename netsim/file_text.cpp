@@ -27,6 +27,11 @@ const char* const key_names[netsim_key_count] = {
     "requests",
 };
 
+uint32_t first_line_start(const char* text, uint32_t text_length) {
+    const char mark[] = "\xEF\xBB\xBF";
+    return text_length >= 3 && same(text, 3, mark) ? 3 : 0;
+}
+
 uint8_t decimal(uint32_t value, uint8_t least_digits, char* out) {
     uint8_t n = 0;
     for (uint32_t rest = value; rest || n < least_digits; rest /= 10) ++n;

@@ -71,6 +71,10 @@ struct Line {
     uint32_t next;  // where the following line starts
 };
 
+// A UTF-8 byte-order mark, as some Windows editors begin a text with: the
+// first line starts after it, and a rewrite keeps it where it was.
+uint32_t first_line_start(const char* text, uint32_t text_length);
+
 // A line ends at LF, CR LF or CR alone, as DOS editors leave them.
 static inline Line line_at(const char* text, uint32_t text_length, uint32_t start) {
     uint32_t end = start;

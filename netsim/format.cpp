@@ -91,22 +91,24 @@ void write_changed_line(Writer& w, const Workstation& ws, const char* text, uint
 
 }  // namespace
 
-uint32_t netsim_format(const Workstation& ws, char* out, uint32_t capacity) {
-    if (ws.requests_overflowed) return 0;
+bool netsim_format(const Workstation& ws, char* out, uint32_t capacity, uint32_t& length) {
+    if (ws.requests_overflowed) return false;
     Writer w{out, capacity, 0, false};
     const char* text = ws.text;
+    const uint32_t begin = first_line_start(text, ws.text_length);
+    write(w, text, begin);  // a byte-order mark stays in front
 
     // New lines end as the file's own lines do.
     const char* ending = line_end;
     uint16_t ending_length = line_end_length;
-    Line first = line_at(text, ws.text_length, 0);
+    Line first = line_at(text, ws.text_length, begin);
     uint32_t first_end = first.start + first.length;
     if (first.next > first_end) {
         ending = text + first_end;
         ending_length = static_cast<uint16_t>(first.next - first_end);
     }
 
-    for (uint32_t start = 0; start < ws.text_length;) {
+    for (uint32_t start = begin; start < ws.text_length;) {
         Line line = line_at(text, ws.text_length, start);
         start = line.next;
         uint8_t owner = netsim_key_count;
@@ -121,7 +123,7 @@ uint32_t netsim_format(const Workstation& ws, char* out, uint32_t capacity) {
         }
     }
 
-    bool open_line = ws.text_length > 0 && text[ws.text_length - 1] != '\n' && text[ws.text_length - 1] != '\r';
+    bool open_line = ws.text_length > begin && text[ws.text_length - 1] != '\n' && text[ws.text_length - 1] != '\r';
     for (uint8_t k = 0; k < netsim_key_count; ++k) {
         NetsimKey key = static_cast<NetsimKey>(k);
         if (given(ws, key) || !(ws.changed & bit(key))) continue;
@@ -133,5 +135,7 @@ uint32_t netsim_format(const Workstation& ws, char* out, uint32_t capacity) {
         write(w, ending, ending_length);
     }
     write(w, text + ws.text_length, ws.file_length - ws.text_length);  // the Ctrl-Z and what follows it
-    return w.full ? 0 : w.length;
+    if (w.full) return false;
+    length = w.length;
+    return true;
 }

@@ -122,9 +122,10 @@ struct NetsimHost {
 // than netsim_text_size; ws then holds no usable state.
 bool netsim_parse(const char* text, uint32_t length, Workstation& ws, NetsimError& error);
 
-// Writes ws back as a workstation file; its length, or 0 when it does not
-// fit capacity (or an empty file had nothing changed).
-uint32_t netsim_format(const Workstation& ws, char* out, uint32_t capacity);
+// Writes ws back as a workstation file of length bytes (0 for an empty file
+// that nothing changed); false when it does not fit capacity, or lists more
+// requests than it can hold.
+bool netsim_format(const Workstation& ws, char* out, uint32_t capacity, uint32_t& length);
 
 // The INT 21h functions that the workstation answers (some only while the
 // file loads a shell), a bit each: bit f % 8 of byte f / 8. Every other

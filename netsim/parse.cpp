@@ -325,7 +325,7 @@ bool is_server_clock_key(uint8_t key) {
 // given before.
 uint32_t line_number(const char* text, uint32_t text_length, uint32_t at) {
     uint32_t number = 1;
-    for (uint32_t start = 0; start < at; start = line_at(text, text_length, start).next) ++number;
+    for (uint32_t start = first_line_start(text, text_length); start < at; start = line_at(text, text_length, start).next) ++number;
     return number;
 }
 
@@ -350,7 +350,7 @@ bool netsim_parse(const char* text, uint32_t length, Workstation& ws, NetsimErro
 
     uint8_t clock_key = netsim_key_count;  // the server clock key given so far
     uint32_t number = 0;
-    for (uint32_t start = 0; start < ws.text_length;) {
+    for (uint32_t start = first_line_start(kept, ws.text_length); start < ws.text_length;) {
         Line line = line_at(kept, ws.text_length, start);
         start = line.next;
         ++number;

@@ -32,7 +32,8 @@ enum DosFunction : uint8_t {
     dos_open = 0x3D,               // DS:DX name, AL access code; handle in AX
     dos_close = 0x3E,              // BX handle
     dos_read = 0x3F,               // BX handle, CX bytes to DS:DX; count in AX
-    dos_write = 0x40,              // BX handle, CX bytes from DS:DX; count in AX
+    dos_write = 0x40,              // BX handle, CX bytes from DS:DX; count in AX (CX 0: the file ends here)
+    dos_seek = 0x42,               // AL origin (DosSeekOrigin), BX handle, CX:DX distance; DX:AX the new place
     dos_ioctl = 0x44,              // AL subfunction (DosIoctl), BX handle
     dos_current_directory = 0x47,  // DL drive (0 current), 64 bytes to DS:SI
     dos_allocate_memory = 0x48,    // BX paragraphs; segment in AX, else BX the largest free
@@ -49,6 +50,11 @@ enum DosIoctl : uint8_t {
     ioctl_get_device_info = 0x00,  // device information of BX in DX
     ioctl_set_device_info = 0x01,  // DX the new information (DH 0)
     ioctl_input_status = 0x06,     // AL FFh ready, 00h not ready or at the end
+};
+
+// Where function 42h counts the distance from, in AL.
+enum DosSeekOrigin : uint8_t {
+    seek_from_current = 0x01,  // the file's present place
 };
 
 // Subfunctions of function 33h, in AL.

@@ -15,11 +15,26 @@ namespace {
 
 enum : int {
     exit_done = 0,
-    exit_failed = 1,    // usage, not resident, cannot unload
-    exit_bad_file = 8,  // missing or bad workstation file, as on Linux
+    exit_failed = 1,       // usage, not resident, cannot unload
+    exit_output_lost = 2,  // /D's state did not reach standard output whole
+    exit_bad_file = 8,     // missing or bad workstation file, as on Linux
 };
 
-void write_bytes(const char* bytes, uint16_t count) { dos_write_bytes(standard_output, bytes, count); }
+// Standard output as the run has written it: once a write falls short (a
+// full disk) or fails, nothing more goes, and the loss is told at the end.
+struct Output {
+    uint16_t written;  // bytes that went
+    bool lost;
+    bool failed;       // a write failed rather than fell short
+} output;
+
+void write_bytes(const char* bytes, uint16_t count) {
+    if (output.lost) return;
+    DosReply out = dos_write_bytes(standard_output, bytes, count);
+    if (!out.carry) output.written = static_cast<uint16_t>(output.written + out.ax);
+    output.lost = out.carry || out.ax != count;
+    output.failed = out.carry;
+}
 
 void write_text(const char* text) { write_bytes(text, netsim::length_of(text)); }
 
@@ -29,6 +44,19 @@ void write_number(uint16_t value) {
 }
 
 void write_line_end() { write_bytes(line_end, line_end_length); }
+
+// A loss of standard output, told on standard error in the words that the
+// programs tell one with.
+const char disk_full_words[] = "disk full (error 61)\r\n";
+constexpr uint16_t disk_full_words_length = sizeof disk_full_words - 1;
+
+void tell(const char* text) { dos_write_bytes(standard_error, text, netsim::length_of(text)); }
+
+void tell_lost_output() {
+    if (!output.lost) return;
+    tell("NETSIM: standard output: ");
+    tell(output.failed ? "write fault (error 25)\r\n" : disk_full_words);
+}
 
 const char last_set_key[] = "last_set";
 const char last_set_note[] = "# last set: ";
@@ -82,11 +110,18 @@ void write_shown(const char* bytes, uint32_t count, bool keep_tab) {
 // A file's name as the command line gave it: the message stays one line.
 void write_name(const char* name) { write_shown(name, netsim::length_of(name), false); }
 
+// Device information of a handle (function 44h); one that DOS cannot tell
+// about counts as a device other than the console.
+uint16_t device_info(uint16_t handle) {
+    DosReply info = dos_request(dos_ioctl, ioctl_get_device_info, handle, 0, 0);
+    return info.carry ? static_cast<uint16_t>(device_is_character) : info.dx;
+}
+
 // The console shows a file's bytes as write_shown does; a file or another
 // device takes them as they are, so that /D's output loads again.
 bool output_is_console() {
-    DosReply info = dos_request(dos_ioctl, ioctl_get_device_info, standard_output, 0, 0);
-    return !info.carry && (info.dx & device_is_character) && (info.dx & device_console_output);
+    uint16_t info = device_info(standard_output);
+    return (info & device_is_character) && (info & device_console_output);
 }
 
 // Writes text with every line ended by CR LF, whichever of LF, CR LF or CR
@@ -131,23 +166,57 @@ bool find(Found& found) {
 }
 
 // What a DOS error code of open or read means, in DOS's words.
+// Rows rather than a switch, which the compiler made a table of 32 entries:
+// the segment has few bytes to spare.
 const char* dos_error_words(uint16_t code) {
-    switch (code) {
-    case dos_file_not_found: return "file not found";
-    case dos_path_not_found: return "path not found";
-    case dos_too_many_open_files: return "too many open files";
-    case dos_access_denied: return "access denied";
-    case dos_invalid_handle: return "invalid handle";
-    case dos_sharing_violation: return "sharing violation";
-    case dos_lock_violation: return "lock violation";
-    default: return nullptr;
-    }
+    static const struct {
+        DosError code;
+        const char* words;
+    } table[] = {
+        {dos_file_not_found, "file not found"},
+        {dos_path_not_found, "path not found"},
+        {dos_too_many_open_files, "too many open files"},
+        {dos_access_denied, "access denied"},
+        {dos_invalid_handle, "invalid handle"},
+        {dos_sharing_violation, "sharing violation"},
+        {dos_lock_violation, "lock violation"},
+    };
+    for (const auto& row : table)
+        if (row.code == code) return row.words;
+    return nullptr;
+}
+
+// Moves standard output's place back by count bytes (function 42h from the
+// present place: CX:DX is minus count).
+bool seek_back(uint16_t count) {
+    uint32_t distance = 0u - count;
+    return !dos_request(dos_seek, seek_from_current, standard_output, static_cast<uint16_t>(distance >> 16),
+                        static_cast<uint16_t>(distance))
+                .carry;
+}
+
+// What /D left of the state on a full disk must not load as a state: the
+// first bytes it wrote become the words of the loss, a line that no
+// workstation file holds, and the file ends after them. In place, so the
+// full disk takes it (a device takes no write short). What went is read
+// back into buffer first, but for its last byte: DOSBox's FAT code writes
+// a sector back only once a request has read one (and ends no file but at
+// its end).
+void spoil_cut_state(char* buffer) {
+    const uint16_t back = output.written;
+    const uint16_t n = back < disk_full_words_length ? back : disk_full_words_length;
+    if (back == 0 || !seek_back(back)) return;
+    dos_request(dos_read, 0, standard_output, static_cast<uint16_t>(back - 1), buffer, back);
+    if (!seek_back(static_cast<uint16_t>(back - 1))) return;
+    dos_write_bytes(standard_output, disk_full_words, n);
+    dos_write_bytes(standard_output, disk_full_words, 0);  // nothing written: the file ends here
 }
 
 // A bad workstation file: the file, the line when there is one, what is
 // wrong, as the Linux side tells it; a failed request adds DOS's words for
 // it and its code, "file not found (error 2)".
 void report_file_error(const char* name, uint16_t line, const char* what, uint16_t dos_code = 0) {
+    write_text("NETSIM: ");
     write_name(name);
     write_text(": ");
     if (line) {
@@ -168,19 +237,27 @@ void report_file_error(const char* name, uint16_t line, const char* what, uint16
 }
 
 // Reads the whole file into buffer, up to capacity bytes; length reaches
-// capacity when the file holds that much or more. Returns 0, or the DOS
-// error code with what failed.
-uint16_t read_file(const char* name, char* buffer, uint16_t capacity, uint16_t& length,
-                   const char*& what) {
+// capacity when the file holds that much or more. false with what failed,
+// and the DOS error code of a request that failed (else 0).
+bool read_file(const char* name, char* buffer, uint16_t capacity, uint16_t& length, const char*& what,
+               uint16_t& failure) {
     uint16_t name_size = static_cast<uint16_t>(netsim::length_of(name) + 1);  // with its closing 00h
     DosReply out = dos_request(dos_open, open_read_only, 0, 0, name, name_size);
+    failure = 0;
     if (out.carry) {
         what = "cannot open the workstation file";
-        return out.ax;
+        failure = out.ax;
+        return false;
     }
     uint16_t handle = out.ax;
     length = 0;
-    uint16_t failure = 0;
+    // DOS opens a device by its name (NUL, PRN, CON) wherever it stands:
+    // never read as a file, which would wait for the keyboard or never end.
+    if (device_info(handle) & device_is_character) {
+        dos_request(dos_close, 0, handle, 0, 0);
+        what = "the workstation file is a device, not a regular file";
+        return false;
+    }
     while (length < capacity) {
         uint16_t room = static_cast<uint16_t>(capacity - length);
         uint16_t block = room < input_block_size ? room : input_block_size;
@@ -194,7 +271,7 @@ uint16_t read_file(const char* name, char* buffer, uint16_t capacity, uint16_t& 
         length = static_cast<uint16_t>(length + out.ax);
     }
     dos_request(dos_close, 0, handle, 0, 0);
-    return failure;
+    return failure == 0;
 }
 
 uint16_t psp_word(uint8_t offset) {
@@ -231,7 +308,8 @@ int load(const char* name) {
     char text[netsim_text_size + 1];  // one byte more: the parser refuses a file that is too long
     uint16_t length = 0;
     const char* what;
-    if (uint16_t code = read_file(name, text, sizeof text, length, what)) {
+    uint16_t code;
+    if (!read_file(name, text, sizeof text, length, what, code)) {
         report_file_error(name, 0, what, code);
         return exit_bad_file;
     }
@@ -263,6 +341,7 @@ int load(const char* name) {
 
     // The last message is out: nothing that stays needs a handle or the
     // environment.
+    tell_lost_output();
     close_handles();
     free_environment();
     set_interrupt_vector(multiplex_interrupt, {r.int2f_entry, data_segment()});
@@ -279,13 +358,15 @@ int show() {
     far_copy(data_segment(), offset_of(&workstation), found.segment, found.record.state_offset,
              sizeof workstation);
     char file[3 * netsim_text_size];  // the kept text, appended keys, the requests
-    uint16_t length = netsim_format(workstation, file, sizeof file);
-    if (!length) {
+    uint32_t length;
+    if (!netsim_format(workstation, file, sizeof file, length)) {
         write_text("NETSIM: the state does not fit the output buffer\r\n");
         return exit_failed;
     }
-    write_lines(file, length);
-    return exit_done;
+    write_lines(file, static_cast<uint16_t>(length));
+    if (!output.lost) return exit_done;
+    if (!output.failed) spoil_cut_state(file);
+    return exit_output_lost;
 }
 
 int unload() {
@@ -348,9 +429,12 @@ bool is_option(const char* word, uint16_t length, char letter) {
 int program_main(const char* tail, uint16_t length) {
     char word[128];
     uint16_t word_length;
-    if (first_word(tail, length, word, word_length) != 1 || word_length == 0) return usage();
-    if (is_option(word, word_length, 'd')) return show();
-    if (is_option(word, word_length, 'u')) return unload();
-    if (word[0] == '/' || word[0] == '-') return usage();  // no other option: never a file's name
-    return load(word);
+    int code;
+    if (first_word(tail, length, word, word_length) != 1 || word_length == 0) code = usage();
+    else if (is_option(word, word_length, 'd')) code = show();
+    else if (is_option(word, word_length, 'u')) code = unload();
+    else if (word[0] == '/' || word[0] == '-') code = usage();  // no other option: never a file's name
+    else code = load(word);
+    tell_lost_output();
+    return code;
 }

@@ -49,9 +49,9 @@ char rewritten[netsim_text_size];
 // Written out and read back after a change, as the Linux side rewrites its
 // file: the state stays what that file would hold. One too large stays as it is.
 void rewrite() {
-    uint16_t length = netsim_format(workstation, rewritten, sizeof rewritten);
+    uint32_t length;
     NetsimError error;
-    if (length) netsim_parse(rewritten, length, workstation, error);
+    if (netsim_format(workstation, rewritten, sizeof rewritten, length)) netsim_parse(rewritten, length, workstation, error);
 }
 
 }  // namespace

@@ -34,19 +34,25 @@ _start:
     movb    $0x4C, %ah                  # INT 21h function 4Ch (dos_exit): end with AL
     int     $0x21
 
-# DOS's words for error 8, on standard error, as the programs tell a failed
-# request; then ERRORLEVEL 1. DOS put SP inside the block, so the requests'
-# own stack stays in it.
+# DOS's words for error 8, on standard error after the program's name
+# (memory_name, which the build generates for each program), as the
+# programs tell a failed request; then the program's own exit code for it,
+# memory_exit_code. DOS put SP inside the block, so the requests' own stack
+# stays in it.
 short_of_memory:
     movb    $0x40, %ah                  # INT 21h function 40h (dos_write)
     movw    $2, %bx                     # standard error
+    movw    $memory_name, %dx
+    movw    $memory_name_length, %cx
+    int     $0x21
+    movb    $0x40, %ah
     movw    $memory_line, %dx
     movw    $memory_line_end - memory_line, %cx
     int     $0x21
-    movw    $0x4C01, %ax                # dos_exit with 1
+    movw    $0x4C00 + memory_exit_code, %ax  # dos_exit
     int     $0x21
 memory_line:
-    .ascii  "not enough memory (error 8)\r\n"
+    .ascii  ": not enough memory (error 8)\r\n"
 memory_line_end:
 
     .text

@@ -157,10 +157,16 @@ void write_file(const DosRequest& in, DosReply& out) {
             out.ax = in.cx;  // gone at a flush outside any request: these go quietly too
             return;
         }
+        // A request that answers the loss tells the program of it, which
+        // then tells it itself.
         switch (standard_output_lost()) {
         case 0: out.ax = in.cx; return;
-        case ENOSPC: out.ax = static_cast<uint16_t>(taken); return;  // a full disk: a short count, as on DOS
+        case ENOSPC:  // a full disk: a short count, as on DOS
+            out.ax = static_cast<uint16_t>(taken);
+            if (taken < in.cx) note_loss_answered();
+            return;
         default:  // the device failed
+            note_loss_answered();
             strike_critical_error(critical_error_struck | critical_write_fault);
             return fail_with(out, dos_fail_on_critical_error);
         }

@@ -33,6 +33,7 @@ int standard_output_lost();
 // failed, as any other.
 bool standard_output_reader_gone();
 
-// A commit request has told the program of the loss, which the program then tells.
+// A request (a write that fell short or failed, a commit) has told the
+// program of the loss, which the program then tells.
 void note_loss_answered();
 bool standard_output_loss_answered();

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -70,35 +71,46 @@ std::string shown(const std::string& name) {
 }
 
 // What the run printed so far goes out before the message, as it would
-// have at an ordinary end.
-[[noreturn]] void fail(const std::string& name, const std::string& what, uint32_t line = 0) {
+// have at an ordinary end; the message begins with the program's name, as
+// every line the run tells does.
+[[noreturn]] void fail_with(const std::string& text) {
     before_standard_error();  // on the terminal the output draws on, below it
-    std::string message = shown(name) + ": ";
-    if (line) message += "line " + std::to_string(line) + ": ";
-    message += what + "\n";
-    int error;
-    write_out(STDERR_FILENO, message.data(), message.size(), error);  // nothing is left to tell a failure to
+    tell_on_standard_error(text + "\n");
     std::exit(finish_standard_output(workstation_error_exit));
 }
 
-[[noreturn]] void fail_errno(const std::string& name, const std::string& what, int error = errno) {
-    fail(name, what + ": " + std::strerror(error));
+[[noreturn]] void fail(const std::string& name, const std::string& what, uint32_t line = 0) {
+    std::string message = shown(name) + ": ";
+    if (line) message += "line " + std::to_string(line) + ": ";
+    fail_with(message + what);
 }
 
-// A workstation file is small text; one larger is refused before it is read.
-constexpr off_t largest_file = netsim_text_size;
+// A full disk in the words that both programs tell one with.
+[[noreturn]] void fail_errno(const std::string& name, const std::string& what, int error = errno) {
+    fail(name, what + ": " + (error == ENOSPC ? "disk full (error 61)" : std::strerror(error)));
+}
 
-[[noreturn]] void fail_too_large(const std::string& name) {
-    fail(name, "the workstation file is larger than 1 MiB (" + std::to_string(largest_file) + " bytes)");
+// The largest file a run starts on. A run that started may take it past
+// that with its requests, and runs at the same time with theirs, up to
+// what the run holds (netsim_text_size): so a run either records all its
+// requests or is refused before it prints a line.
+constexpr off_t largest_file = 1 << 20;
+static_assert(netsim_text_size >= 2 * largest_file, "room for the requests of the runs under way");
+
+off_t limit_for(FileUse use) { return use == FileUse::read ? largest_file : static_cast<off_t>(netsim_text_size); }
+
+[[noreturn]] void fail_too_large(const std::string& name, off_t limit) {
+    fail(name, "the workstation file is larger than " + std::to_string(limit >> 20) + " MiB (" +
+                   std::to_string(limit) + " bytes): shorten its requests key, or remove that line");
 }
 
 // Only a regular file of one name can be read whole and replaced by a rename:
 // the rename would give one name of several the new file, the others the old.
-void check_kind(const std::string& name, const struct stat& st) {
+void check_kind(const std::string& name, const struct stat& st, FileUse use) {
     const char* kind = S_ISDIR(st.st_mode) ? "a folder" : S_ISFIFO(st.st_mode) ? "a FIFO"
                      : S_ISSOCK(st.st_mode) ? "a socket" : S_ISREG(st.st_mode) ? nullptr : "a device";
     if (kind) fail(name, std::string("the workstation file is ") + kind + ", not a regular file");
-    if (st.st_size > largest_file) fail_too_large(name);
+    if (st.st_size > limit_for(use)) fail_too_large(name, limit_for(use));
     if (st.st_nlink > 1)
         fail(name, "the workstation file has " + std::to_string(st.st_nlink) +
                        " names (hard links); a rewrite could serve only one of them");
@@ -106,7 +118,7 @@ void check_kind(const std::string& name, const struct stat& st) {
 
 // The file as read, and a byte more: one grown past the largest since its
 // size was looked at is refused all the same.
-char bytes[largest_file + 1];
+char bytes[netsim_text_size + 1];
 // The text written back: the file as read and what the requests add.
 std::vector<char> formatted;
 
@@ -199,15 +211,16 @@ std::string target_of(const std::string& name) {
     return target;
 }
 
-void read_text(const HeldWorkstationFile& file, Workstation& ws) {
+void read_text(const HeldWorkstationFile& file, FileUse use, Workstation& ws) {
+    const size_t limit = static_cast<size_t>(limit_for(use));
     size_t length = 0;
-    while (length < sizeof bytes) {
-        ssize_t n = ::read(file.fd, bytes + length, sizeof bytes - length);
+    while (length <= limit) {
+        ssize_t n = ::read(file.fd, bytes + length, limit + 1 - length);
         if (n == 0) break;
         if (n > 0) length += static_cast<size_t>(n);
         else if (errno != EINTR) fail_errno(file.name, "cannot read the workstation file");
     }
-    if (length > static_cast<size_t>(largest_file)) fail_too_large(file.name);
+    if (length > limit) fail_too_large(file.name, limit_for(use));
     NetsimError error;
     if (!netsim_parse(bytes, static_cast<uint32_t>(length), ws, error)) fail(file.name, error.what, error.line);
 }
@@ -219,8 +232,8 @@ uint32_t format_text(const HeldWorkstationFile& file, const Workstation& ws) {
     size_t room = ws.file_length + 6 * static_cast<size_t>(ws.request_count) + 1024;
     for (;;) {
         formatted.resize(room);
-        uint32_t length = netsim_format(ws, formatted.data(), static_cast<uint32_t>(room));
-        if (length) return length;
+        uint32_t length;
+        if (netsim_format(ws, formatted.data(), static_cast<uint32_t>(room), length)) return length;
         room *= 2;
     }
 }
@@ -250,6 +263,41 @@ bool write_all(int fd, const char* from, size_t count) {
     return true;
 }
 
+// The folder that holds the file, which takes its new copy.
+std::string folder_of(const std::string& target) {
+    const size_t slash = target.rfind('/');
+    return target.substr(0, slash ? slash : 1);
+}
+
+// mkostemp's letters and digits, in any locale.
+bool is_copy_name(const std::string& name, const std::string& copy_prefix) {
+    if (name.size() != copy_prefix.size() + 6 || name.compare(0, copy_prefix.size(), copy_prefix) != 0) return false;
+    for (size_t i = copy_prefix.size(); i < name.size(); ++i) {
+        const char c = name[i];
+        if (!(c >= '0' && c <= '9') && !(c >= 'A' && c <= 'Z') && !(c >= 'a' && c <= 'z')) return false;
+    }
+    return true;
+}
+
+// A run killed by SIGKILL, which no run can hold off, between writing its
+// copy and the rename leaves the copy beside the file. Only the run that
+// holds the file's lock writes a copy, so while this run holds it every
+// file of that name (the file's, copy_mark and six letters or digits) is
+// such a leftover. Nothing else is touched; a folder that this run may not
+// read keeps its leftovers.
+void remove_leftover_copies(const std::string& target) {
+    DIR* folder = opendir(folder_of(target).c_str());
+    if (!folder) return;
+    const std::string copy_prefix = target.substr(target.rfind('/') + 1) + workstation_copy_mark;
+    while (const dirent* entry = readdir(folder)) {
+        struct stat st;
+        if (is_copy_name(entry->d_name, copy_prefix) && fstatat(dirfd(folder), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode))
+            unlinkat(dirfd(folder), entry->d_name, 0);
+    }
+    closedir(folder);
+}
+
 // The new text goes to a file of its own beside the old one, which it then
 // replaces in one rename: a reader sees the old file or the new, never a mix.
 // It takes the old one's owner and group where the run may give them (root
@@ -259,13 +307,15 @@ void replace(const HeldWorkstationFile& file, uint32_t length, const struct stat
     // mode says whether it may change.
     if (faccessat(AT_FDCWD, file.target.c_str(), W_OK, AT_EACCESS) != 0)
         fail_errno(file.name, "cannot write the workstation file");
+    remove_leftover_copies(file.target);
     SignalsHeld held(from_outside());
-    std::string temp = file.target + ".XXXXXX";
+    std::string temp = file.target + workstation_copy_mark + "XXXXXX";
     int fd = mkostemp(&temp[0], O_CLOEXEC);
     if (fd < 0) {
         int error = errno;
         held.release();
-        fail_errno(file.name, "cannot write beside the workstation file", error);
+        // The folder is at fault, not the name that leads to it.
+        fail_errno(folder_of(file.target), "cannot write the workstation file's new copy in this folder", error);
     }
     const char* failed = "cannot write the workstation file";
     int error = 0;
@@ -284,8 +334,7 @@ void replace(const HeldWorkstationFile& file, uint32_t length, const struct stat
     // unflushed.
     int folder = -1;
     if (!error) {
-        const size_t slash = file.target.rfind('/');
-        folder = ::open(file.target.substr(0, slash ? slash : 1).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        folder = ::open(folder_of(file.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folder < 0 && errno != EACCES) error = errno;
     }
     if (!error && ::rename(temp.c_str(), file.target.c_str()) != 0) error = errno;
@@ -306,6 +355,7 @@ void replace(const HeldWorkstationFile& file, uint32_t length, const struct stat
 }  // namespace
 
 HeldWorkstationFile hold_workstation_file(const std::string& name, FileUse use, Workstation& ws) {
+    if (name.empty()) fail_with("NETSIM is set but empty: set it to a workstation file's name, or unset it");
     HeldWorkstationFile file;
     file.name = name;
     for (;;) {
@@ -316,7 +366,7 @@ HeldWorkstationFile hold_workstation_file(const std::string& name, FileUse use, 
         if (file.fd < 0) fail_errno(name, "cannot open the workstation file");
         struct stat opened, named;
         if (fstat(file.fd, &opened) != 0) fail_errno(name, "cannot read the workstation file");
-        check_kind(name, opened);
+        check_kind(name, opened, use);
         // Locked: the file still the one that the name leads to, or one
         // renamed over it while this run waited.
         if (take_lock(file, use, opened) && target_of(name) == file.target &&
@@ -326,8 +376,8 @@ HeldWorkstationFile hold_workstation_file(const std::string& name, FileUse use, 
     }
     struct stat locked;  // what it is now that no other run changes it
     if (fstat(file.fd, &locked) != 0) fail_errno(name, "cannot read the workstation file");
-    check_kind(name, locked);
-    read_text(file, ws);
+    check_kind(name, locked, use);
+    read_text(file, use, ws);
     return file;
 }
 

@@ -21,11 +21,16 @@ struct HeldWorkstationFile {
     int fd = -1;
 };
 
+// The new copy of a rewrite is written beside the file under the file's
+// name, this, and six letters or digits, then renamed over it.
+constexpr char workstation_copy_mark[] = ".netsim-";
+
+// read: at the run's start; change: for a request, which the file records.
 enum class FileUse { read, change };
 
 // Locks the file called name, shared to read it and exclusive to change it,
 // waiting while another run holds it, and reads it into ws: a regular file
-// of one name and at most 1 MiB.
+// of one name, at the start of at most 1 MiB.
 HeldWorkstationFile hold_workstation_file(const std::string& name, FileUse use, Workstation& ws);
 
 // Writes ws over the file held to change it.

@@ -21,8 +21,10 @@ bool wide_vectors_work();
 // Standard output is gathered in the process behind the write requests
 // (personality.h): what reaches the file does not hang on their sizes.
 constexpr bool buffered_output = true;
-// The largest workstation file: 1 MiB, some 19,000 runs' requests.
-constexpr uint32_t netsim_text_size = 1u << 20;
+// What a run holds of the workstation file: the largest a run starts on
+// (1 MiB, some 19,000 runs' requests) and as much again for what the
+// runs under way add to it.
+constexpr uint32_t netsim_text_size = 2u << 20;
 // A terminal window changes size while a run draws on it.
 constexpr bool screen_follows_window = true;
 // A terminal scrolls its whole window, as for every other program.

@@ -61,7 +61,8 @@ LinuxRun on_linux(const std::string* workstation, const char* option, const std:
 
 class ClockpushDos : public support::DosTest {
 protected:
-    ClockpushDos() : DosTest(DOS_BIN_DIR, {"CLOCKPSH.COM", "NETSIM.COM", "KEYPROBE.COM", "KEYLATER.COM"}) {}
+    ClockpushDos()
+        : DosTest(DOS_BIN_DIR, {"CLOCKPSH.COM", "NETSIM.COM", "KEYPROBE.COM", "KEYLATER.COM", "SCRSAVE.COM"}) {}
 };
 
 std::string command_line(const char* option) {
@@ -185,6 +186,57 @@ TEST_F(ClockpushDos, KeyReadFromRedirectedInput) {
         SCOPED_TRACE(i);
         EXPECT_EQ(support::crlf_to_lf(got("P" + std::to_string(i) + ".TXT")), cases[i].answers);
     }
+}
+
+// Four runs appending their reports to a file on a floppy with 1 KB free:
+// each run goes on as without the fault (ERRORLEVEL as on Linux, the set
+// made), the file holds the reports up to the full disk, and each run that
+// lost output tells it in one line on standard error (the screen: DOSBox's
+// > takes standard output only), as the Linux build tells it.
+TEST_F(ClockpushDos, LostOutputIsToldOnStandardErrorAsOnLinux) {
+    constexpr int runs = 4;
+    constexpr long room = 1024;
+    const std::string workstation = fs1(behind);
+    put("WS.NET", workstation);
+    step("NETSIM.COM WS.NET > NUL");
+    if (!full_floppy(room)) return;
+    step("CLS");
+    for (int i = 0; i < runs; ++i) step("CLOCKPSH.COM >> A:\\C.TXT", "RC" + std::to_string(i) + ".TXT");
+    step("SCRSAVE.COM SCREEN.TXT");
+    step("COPY A:\\C.TXT C:\\GOT.TXT > NUL");
+    step("NETSIM.COM /D > STATE.TXT");
+    step("NETSIM.COM /U > NUL");
+    run(120, 4 * 1024 * 1024);
+
+    // The Linux build, its standard output a pipe, on the same file in turn.
+    std::string dir = support::make_temp_dir(), all;
+    support::write_file(dir + "/ws.netsim", workstation);
+    support::RunOptions options;
+    options.env = {{"NETSIM", dir + "/ws.netsim"}};
+    for (int i = 0; i < runs; ++i) {
+        support::RunResult r = support::run(CLOCKPUSH_EXE, {}, options);
+        EXPECT_EQ(level("RC" + std::to_string(i) + ".TXT"), r.code) << i;
+        all += r.out;
+    }
+    support::RunResult full = support::run("/bin/sh", {"-c", "exec \"$0\" > /dev/full", CLOCKPUSH_EXE}, options);
+    std::system(("rm -rf '" + dir + "'").c_str());
+
+    std::string written = support::crlf_to_lf(got("GOT.TXT"));
+    EXPECT_GT(written.size(), all.size() / runs) << "a whole report fitted";
+    EXPECT_LT(written.size(), all.size()) << "the disk filled";
+    EXPECT_EQ(written, all.substr(0, written.size())) << "the reports up to the full disk, unchanged";
+    EXPECT_EQ(full.err, "clockpush: standard output: disk full (error 61)\n");
+    std::string screen = got("SCREEN.TXT");
+    const std::string told = "clockpush: standard output: disk full (error 61)";
+    size_t lines = 0;
+    for (size_t at = 0; at + 82 <= screen.size() && screen.compare(at, told.size(), told) == 0; at += 82) {
+        EXPECT_EQ(screen.substr(at, 82), told + std::string(80 - told.size(), ' ') + "\r\n");
+        ++lines;
+    }
+    EXPECT_GE(lines, 1u) << screen;
+    EXPECT_LT(lines, static_cast<size_t>(runs)) << screen;
+    EXPECT_EQ(screen.substr(lines * 82, 80), std::string(80, ' ')) << "nothing else: " << screen;
+    EXPECT_NE(support::crlf_to_lf(got("STATE.TXT")).find("\nsets = 1\n"), std::string::npos) << got("STATE.TXT");
 }
 
 }  // namespace

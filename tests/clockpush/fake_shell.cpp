@@ -129,13 +129,21 @@ void FakeShell::set_info_counts(uint16_t max, uint16_t in_use) {
 void FakeShell::answer(const DosRequest& in, DosReply& out) {
     ShellCall call{hex_name(in.ah), in, {}, {}, {}};
     switch (in.ah) {
-    case dos_write:
-        if (in.bx == standard_output) {
-            std::vector<uint8_t> bytes = bytes_at(in.ds, in.dx, in.cx);
-            this->out.append(bytes.begin(), bytes.end());
-            out.ax = in.cx;
+    case dos_write: {
+        std::vector<uint8_t> bytes = bytes_at(in.ds, in.dx, in.cx);
+        if (in.bx == standard_error) this->err.append(bytes.begin(), bytes.end());
+        if (in.bx != standard_output) return;
+        if (out_fails) {
+            out.ax = dos_access_denied;
+            out.carry = 1;
+            return;
         }
+        if (out_room >= 0 && static_cast<long>(bytes.size()) > out_room) bytes.resize(static_cast<size_t>(out_room));
+        if (out_room >= 0) out_room -= static_cast<long>(bytes.size());
+        this->out.append(bytes.begin(), bytes.end());
+        out.ax = static_cast<uint16_t>(bytes.size());
         return;  // writes are not logged: the output shows them
+    }
     case dos_ioctl:
         call.name = "44:" + hex_name(in.al);
         if (in.bx == standard_input && in.al == ioctl_get_device_info)
@@ -195,8 +203,8 @@ std::string FakeShell::shell_requests() const {
 
 std::string FakeShell::state() const {
     static char text[netsim_text_size];
-    uint16_t n = netsim_format(ws, text, sizeof text);
-    EXPECT_NE(n, 0) << "the workstation's state does not fit its file";
+    uint32_t n = 0;
+    EXPECT_TRUE(netsim_format(ws, text, sizeof text, n)) << "the workstation's state does not fit its file";
     return std::string(text, n);
 }
 
@@ -204,6 +212,7 @@ void start(FakeShell& shell) {
     fake::reset();
     shell.log.clear();
     shell.out.clear();
+    shell.err.clear();
     clear_records();
     fake::set_handler([&shell](const DosRequest& in, DosReply& out) { shell.answer(in, out); });
 }

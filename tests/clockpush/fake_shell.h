@@ -57,10 +57,16 @@ struct FakeShell {
     std::string keys_later;
     bool keys_from_file = false;  // standard input redirected to a file
     std::map<std::string, uint8_t> forced_al;  // by request name: AL after the workstation answered
+    // Standard output as a disk with room for this many bytes (a write that
+    // finds less takes what fits, as DOS does), or as a device that fails
+    // every write; -1: room for all.
+    long out_room = -1;
+    bool out_fails = false;
 
     // What the run did.
     std::vector<ShellCall> log;
     std::string out;  // standard output, as written
+    std::string err;  // standard error
 
     FakeShell();  // on default_workstation()
     explicit FakeShell(const std::string& workstation);

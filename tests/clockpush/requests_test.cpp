@@ -451,6 +451,9 @@ TEST_F(Requests, BackwardCheckReadsTheServerYearWithinFiftyYearsOfThePcs) {
         {2080, 80, 2080}, {2080, 30, 2030}, {2080, 29, 2129}, {2080, 79, 2079},
         {2085, 85, 2085}, {2085, 35, 2035}, {2085, 34, 2134},
         {2099, 49, 2049}, {2099, 48, 2148}, {2099, 0, 2100}, {2099, 99, 2099},
+        // A year byte past 99, which no server sends, counts by its last two
+        // digits.
+        {2019, 126, 2026}, {2019, 255, 2055}, {2019, 168, 2068}, {2019, 169, 1969}, {2095, 105, 2105},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "PC " << c.pc_year << ", server " << int(c.server_year));
@@ -460,7 +463,7 @@ TEST_F(Requests, BackwardCheckReadsTheServerYearWithinFiftyYearsOfThePcs) {
         const uint8_t server[7] = {c.server_year, 6, 15, 12, 0, 0, 0};
         std::memcpy(shell.clock(), server, 7);
         EXPECT_EQ(clock_would_go_back() != 0, c.read_as > c.pc_year);
-        EXPECT_EQ(clocks_differ() != 0, c.server_year != c.pc_year % 100);  // two digits, as the set sends them
+        EXPECT_EQ(clocks_differ() != 0, c.server_year != c.pc_year % 100);  // the byte, as the set sends two digits
     }
 }
 

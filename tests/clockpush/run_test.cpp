@@ -167,4 +167,43 @@ TEST(Run, RedirectedKeysThatRunOutCancel) {
     }
 }
 
+// Output that the disk takes short, or that a device refuses: the run goes
+// on as it would (the set made, its exit code), writes nothing after the
+// write that lost it, and tells the loss in one line on standard error at
+// the end; with nothing printed (/i) nothing is lost or told.
+TEST(Run, LostOutputIsToldAndTheRunKeepsItsCode) {
+    const std::string table = dos_lines(clockpush_scenarios::banner +
+                                        clockpush_scenarios::fs1_report("09:05:07", clockpush_scenarios::successful));
+    struct Case {
+        const char* what;
+        const char* option;
+        long room;
+        bool fails;
+        size_t written;    // bytes of the table on standard output
+        const char* told;  // on standard error
+    } cases[] = {
+        {"room for all", "", -1, false, table.size(), ""},
+        {"room for all but a byte", "", static_cast<long>(table.size()) - 1, false, table.size() - 1,
+         "clockpush: standard output: disk full (error 61)\r\n"},
+        {"room for the banner and 10 bytes more", "",
+         static_cast<long>(clockpush_scenarios::banner.size()) + 1 + 10, false,
+         clockpush_scenarios::banner.size() + 1 + 10, "clockpush: standard output: disk full (error 61)\r\n"},
+        {"a full disk", "", 0, false, 0, "clockpush: standard output: disk full (error 61)\r\n"},
+        {"a failing device", "", -1, true, 0, "clockpush: standard output: write fault (error 25)\r\n"},
+        {"nothing printed", " /i", 0, false, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeShell shell;
+        shell.out_room = c.room;
+        shell.out_fails = c.fails;
+        start(shell);
+        EXPECT_EQ(fake::run_main(c.option), 0);
+        EXPECT_EQ(shell.ws.sets, 1u);
+        EXPECT_EQ(shell.out, *c.option ? "" : table.substr(0, c.written));
+        EXPECT_EQ(shell.err, c.told);
+        EXPECT_EQ(fake::calls().back().in.ah, dos_exit);
+    }
+}
+
 }  // namespace

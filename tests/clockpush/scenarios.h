@@ -204,6 +204,13 @@ inline std::vector<Scenario> scenarios() {
          banner + fs1_report_on("Wednesday   1  June       '50 12:00:00", "Monday      1  June       '99 12:00:00",
                                 "Warning") + warning,
          2, warned, {{"sets", "0"}}},
+        // A year byte past 99, which no real server sends, by its last two
+        // digits: 126 is 2026, ahead of a PC in 2019.
+        {"century, PC in 2019, server year byte 126 is 2026",
+         fs1("server_clock_bytes = 126 6 1 12 0 0 1\n", "loaded", "2019-06-01 12:00:00.00"), "/b", "n",
+         banner + fs1_report_on("Saturday    1  June       '19 12:00:00", "Monday      1  June       '126 12:00:00",
+                                "Warning") + warning,
+         2, warned, {{"sets", "0"}}},
         {"century, PC in 2079, server 80 is 2080",
          fs1("server_clock_bytes = 80 1 1 0 0 0 1\n", "loaded", "2079-12-31 23:59:59.00"), "/b", "n",
          banner + fs1_report_on("Sunday      31 December   '79 23:59:59", "Monday      1  January    '80 00:00:00",

@@ -1,6 +1,11 @@
 // MEMPROBE: the memory DOS has left, for the tests of the programs' start-up.
 //   MEMPROBE hole N  leaves a free block of N KB as the largest one (the rest
 //                    of memory held by a block of its own) and stays resident
+//   MEMPROBE fit P   the same with a block of exactly P paragraphs, and below
+//                    it, held apart by a block of its own, a free 1 KB that
+//                    the next program's environment takes (DOS gives the
+//                    environment the first block it fits in, the program the
+//                    largest), so that the program's block is the P
 //   MEMPROBE walk    follows DOS's chain of memory blocks from the first and
 //                    writes "chain ok" when it ends at its last block, else
 //                    "chain broken at SEGMENT"; then "largest P", the
@@ -45,12 +50,27 @@ int walk() {
     return 0;
 }
 
-int hole(uint16_t kilobytes) {
-    DosReply hole = dos_memory_request(dos_allocate_memory, 0, static_cast<uint16_t>(kilobytes * 64));
-    if (hole.carry) return 2;
-    DosReply wall = dos_memory_request(dos_allocate_memory, 0, largest_free());
+DosReply allocate(uint16_t paragraphs) { return dos_memory_request(dos_allocate_memory, 0, paragraphs); }
+
+// A free block of paragraphs as the largest: the rest of memory held by a
+// wall of our own. With room below, a free 64 paragraphs (1 KB) lies lower,
+// not next to it.
+int hole(uint16_t paragraphs, bool with_room_below) {
+    DosReply below{};
+    if (with_room_below) below = allocate(64);
+    // The hole and a paragraph in front of it, which with room below stays
+    // ours: cut down to it, the block leaves its tail free, exactly
+    // paragraphs long, between it and the wall.
+    DosReply hole = allocate(static_cast<uint16_t>(paragraphs + (with_room_below ? 2 : 0)));
+    if (hole.carry || below.carry) return 2;
+    DosReply wall = allocate(largest_free());
     if (wall.carry) return 3;
-    dos_memory_request(dos_free_memory, hole.ax, 0);
+    if (with_room_below) {
+        if (dos_memory_request(dos_resize_memory, hole.ax, 1).carry) return 5;
+        dos_memory_request(dos_free_memory, below.ax, 0);
+    } else {
+        dos_memory_request(dos_free_memory, hole.ax, 0);
+    }
     uint16_t psp = data_segment();
     uint16_t size = far_word(static_cast<uint16_t>(psp - 1), 3);  // our block, as the start-up left it
     dos_request(dos_stay_resident, 0, 0, 0, size);
@@ -61,8 +81,9 @@ int hole(uint16_t kilobytes) {
 
 int program_main(const char* tail, uint16_t length) {
     if (contains(tail, length, "walk")) return walk();
-    uint16_t kilobytes = 0;
+    uint16_t number = 0;
     for (uint16_t i = 0; i < length; ++i)
-        if (tail[i] >= '0' && tail[i] <= '9') kilobytes = static_cast<uint16_t>(kilobytes * 10 + (tail[i] - '0'));
-    return hole(kilobytes);
+        if (tail[i] >= '0' && tail[i] <= '9') number = static_cast<uint16_t>(number * 10 + (tail[i] - '0'));
+    if (contains(tail, length, "fit")) return hole(number, true);
+    return hole(static_cast<uint16_t>(number * 64), false);
 }

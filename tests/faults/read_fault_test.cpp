@@ -98,7 +98,7 @@ TEST(ReadFault, WorkstationFileFailingEndsTheRunWithItsCode) {
         spawn.env.push_back({"NETSIM", path});
         support::RunResult r = faults::run(spawn);
         EXPECT_EQ(r.code, 8);
-        EXPECT_EQ(r.err, path + ": cannot read the workstation file: Input/output error\n");
+        EXPECT_EQ(r.err, "clockpush: " + path + ": cannot read the workstation file: Input/output error\n");
         EXPECT_EQ(r.out, cs::banner);  // printed before the fault, and not lost
         auto ws = faults::parsed(support::read_file(path));
         ASSERT_TRUE(ws);

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <random>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -25,12 +26,15 @@
 #include "child.h"
 #include "faults.h"
 #include "scenarios.h"
+#include "workstation_file.h"
 
 namespace {
 
 namespace cs = clockpush_scenarios;
 
 const std::string set_made = cs::banner + cs::fs1_report("09:05:07", cs::successful);
+// What every line of the run on standard error begins with.
+const std::string told = "clockpush: ";
 
 struct Folder {
     faults::TempDir temp;
@@ -50,32 +54,41 @@ std::string requests_of(const std::string& text) {
 // keep out.
 std::string unprivileged() { return geteuid() == 0 ? "nobody" : ""; }
 
+// The message names what is at fault: the file, or the folder that takes
+// its new copy, also when the name is a symlink from another folder.
 TEST(WorkstationFile, UnwritableEndsTheRunAndLeavesTheFileAsItWas) {
     struct Case {
         const char* name;
         mode_t dir_mode, file_mode;
-        const char* message;  // after "PATH: "
+        bool through_symlink;  // NETSIM names a link in a folder of its own
+        const char* message;   // after "NAME: ", NAME the file's folder where it ends in "folder"
     };
     const Case cases[] = {
-        {"folder read-only", 0555, 0666, "cannot write beside the workstation file: Permission denied"},
-        {"file read-only", 0777, 0444, "cannot write the workstation file: Permission denied"},
+        {"folder read-only", 0555, 0666, false, "cannot write the workstation file's new copy in this folder"},
+        {"folder read-only, through a symlink", 0555, 0666, true,
+         "cannot write the workstation file's new copy in this folder"},
+        {"file read-only", 0777, 0444, false, "cannot write the workstation file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Folder f;
+        faults::TempDir links;
         const std::string text = cs::fs1(cs::behind);
         support::write_file(f.path, text);
+        const std::string name = c.through_symlink ? links.path + "/ws.netsim" : f.path;
+        if (c.through_symlink) std::filesystem::create_symlink(f.path, name);
         chmod(f.path.c_str(), c.file_mode);
         chmod(f.dir.c_str(), c.dir_mode);
 
         support::RunOptions options;
-        options.env = {{"NETSIM", f.path}};
+        options.env = {{"NETSIM", name}};
         options.as_user = unprivileged();
         support::RunResult r = support::run(faults::clockpush_exe, {}, options);
         chmod(f.dir.c_str(), 0755);
 
+        const bool folder = std::string(c.message).find("folder") != std::string::npos;
         EXPECT_EQ(r.code, 8);
-        EXPECT_EQ(r.err, f.path + ": " + c.message + "\n");
+        EXPECT_EQ(r.err, told + (folder ? f.dir : name) + ": " + c.message + ": Permission denied\n");
         EXPECT_EQ(r.out, cs::banner);
         EXPECT_EQ(support::read_file(f.path), text);
         EXPECT_EQ(faults::names_in(f.dir), std::vector<std::string>{"ws.netsim"});
@@ -116,7 +129,7 @@ TEST(WorkstationFile, FailedRewriteKeepsTheLastWholeFile) {
     };
     const std::string text = cs::fs1(cs::behind);
     const Case cases[] = {
-        {"disk full", "write", ENOSPC, 0, 0, "cannot write the workstation file: No space left on device", "",
+        {"disk full", "write", ENOSPC, 0, 0, "cannot write the workstation file: disk full (error 61)", "",
          cs::banner},
         {"write failing part way", "write", EIO, 10, 0, "cannot write the workstation file: Input/output error",
          "", cs::banner},
@@ -132,7 +145,7 @@ TEST(WorkstationFile, FailedRewriteKeepsTheLastWholeFile) {
         {"flush of the folder failing at the second request", "fsync", EIO, 0, 3,
          "cannot replace the workstation file: Input/output error", "E3:46 F0:01", cs::banner, true},
         {"disk full at the fourth request", "write", ENOSPC, 0, 3,
-         "cannot write the workstation file: No space left on device", "E3:46 F0:01 E3:11", cs::banner},
+         "cannot write the workstation file: disk full (error 61)", "E3:46 F0:01 E3:11", cs::banner},
         // The report comes before the set.
         {"rename failing at the last request", "rename", EIO, 0, 8,
          "cannot replace the workstation file: Input/output error", "E3:46 F0:01 E3:11 E7 E7 E3:C8 E7 E7", set_made},
@@ -146,7 +159,7 @@ TEST(WorkstationFile, FailedRewriteKeepsTheLastWholeFile) {
         spawn.env.push_back({"NETSIM", f.path});
         support::RunResult r = faults::run(spawn);
         EXPECT_EQ(r.code, 8);
-        EXPECT_EQ(r.err, f.path + ": " + c.message + "\n");
+        EXPECT_EQ(r.err, told + f.path + ": " + c.message + "\n");
         EXPECT_EQ(r.out, c.out);
         std::string after = support::read_file(f.path);
         ASSERT_TRUE(faults::parsed(after)) << after;
@@ -169,7 +182,7 @@ TEST(WorkstationFile, FileSizeLimitEndsTheRunAndLeavesTheFileAsItWas) {
     support::RunResult r = child.finish();
     EXPECT_TRUE(WIFEXITED(child.status)) << "status " << child.status;
     EXPECT_EQ(r.code, 8);
-    EXPECT_EQ(r.err, f.path + ": cannot write the workstation file: File too large\n");
+    EXPECT_EQ(r.err, told + f.path + ": cannot write the workstation file: File too large\n");
     EXPECT_EQ(r.out, cs::banner);
     EXPECT_EQ(support::read_file(f.path), text);
     EXPECT_EQ(faults::names_in(f.dir), std::vector<std::string>{"ws.netsim"});
@@ -195,7 +208,7 @@ TEST(WorkstationFile, LockHeldTooLongEndsTheRun) {
     support::RunResult r = faults::run({faults::clockpush_exe, {}, {{"NETSIM", f.path}}}, 30);
     auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(r.code, 8);
-    EXPECT_EQ(r.err, f.path + ": another run has held the lock on the workstation file for 10 seconds\n");
+    EXPECT_EQ(r.err, told + f.path + ": another run has held the lock on the workstation file for 10 seconds\n");
     EXPECT_EQ(r.out, "");  // it waited to read the file at its start
     EXPECT_EQ(support::read_file(f.path), text);
     EXPECT_EQ(faults::names_in(f.dir), (std::vector<std::string>{"ws.netsim"}));
@@ -260,7 +273,7 @@ TEST(WorkstationFile, ChangesWhileTheRunWaits) {
         support::RunResult r = child.finish();
         EXPECT_EQ(r.code, c.code);
         EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.err, *c.err ? f.path + ": " + c.err + "\n" : "");
+        EXPECT_EQ(r.err, *c.err ? told + f.path + ": " + c.err + "\n" : "");
         if (c.change == Change::remove) {
             EXPECT_EQ(faults::names_in(f.dir), std::vector<std::string>{});
             continue;
@@ -424,12 +437,12 @@ TEST(WorkstationFile, RunsEndedBySignalsLeaveNothingBesideTheFile) {
             if (c.ignored) spawn.ignored = {c.signal};
             runs.push_back(std::make_unique<faults::Child>(spawn));
         }
-        // A copy beside the file (its name and six characters more): a run
-        // is between writing it and the rename.
+        // A copy beside the file (its name, the copy mark and six
+        // characters more): a run is between writing it and the rename.
         auto copy_beside = [&] {
+            const std::string copy = std::string("ws.netsim") + workstation_copy_mark;
             for (const std::string& name : faults::names_in(f.dir))
-                if (name.size() == std::string("ws.netsim.XXXXXX").size() && name.rfind("ws.netsim.", 0) == 0)
-                    return true;
+                if (name.size() == copy.size() + 6 && name.rfind(copy, 0) == 0) return true;
             return false;
         };
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -453,6 +466,66 @@ TEST(WorkstationFile, RunsEndedBySignalsLeaveNothingBesideTheFile) {
         if (c.ignored) EXPECT_EQ(ws->request_count, 8u * at_once + ws->sets);
         else EXPECT_GE(ws->request_count, 1u);  // the request whose copy was being written
     }
+}
+
+// Runs killed by SIGKILL at random moments. No run can hold that signal
+// off: one killed between writing its copy and the rename leaves the copy
+// beside the file, and a later run's rewrite removes it. The file parses
+// after every kill, its requests never go back, and after one more run
+// nothing is left beside it. Each rewrite's flush of its copy takes 2 ms
+// (the shim), so that the copy stands for most of a run on a fast machine
+// as on a slow one; the kills fall at random within the length of a run
+// measured here.
+TEST(WorkstationFile, RunsKilledAtRandomLeaveNoCopyForGood) {
+    constexpr int rounds = 50, at_once = 6;
+    Folder f;
+    support::write_file(f.path, cs::fs1(cs::behind));
+    faults::Spawn spawn{faults::clockpush_exe, {"/i"}, faults::fault_env(f.path, "fsync", 0, 0, 0, -1, 2)};
+    spawn.env.push_back({"NETSIM", f.path});
+    auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(faults::run(spawn).code, 0);
+    const auto run_us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
+
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", a run " + std::to_string(run_us) + " us");
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<long> moment(0, run_us);
+    const std::string copy = std::string("ws.netsim") + workstation_copy_mark;
+    uint32_t requests = 0;
+    int rounds_that_left_a_copy = 0;
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<long> kill_at;
+        for (int i = 0; i < at_once; ++i) kill_at.push_back(moment(random));
+        std::sort(kill_at.begin(), kill_at.end());
+        std::vector<std::unique_ptr<faults::Child>> runs;
+        started = std::chrono::steady_clock::now();
+        for (int i = 0; i < at_once; ++i) runs.push_back(std::make_unique<faults::Child>(spawn));
+        for (int i = 0; i < at_once; ++i) {
+            std::this_thread::sleep_until(started + std::chrono::microseconds(kill_at[i]));
+            kill(runs[i]->pid, SIGKILL);
+        }
+        for (auto& run : runs) {
+            support::RunResult r = run->finish();
+            EXPECT_TRUE(r.code == 128 + SIGKILL || r.code == 0) << r.code << " " << r.err;
+        }
+        auto ws = faults::parsed(support::read_file(f.path));
+        ASSERT_TRUE(ws) << "round " << round;
+        EXPECT_GE(ws->request_count, requests) << "round " << round;
+        requests = ws->request_count;
+        for (const std::string& name : faults::names_in(f.dir))
+            if (name.rfind(copy, 0) == 0) {
+                ++rounds_that_left_a_copy;
+                break;
+            }
+    }
+    EXPECT_GT(rounds_that_left_a_copy, 0) << "no kill fell between a copy and its rename";
+
+    support::RunResult r = faults::run({faults::clockpush_exe, {"/i"}, {{"NETSIM", f.path}}});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(faults::names_in(f.dir), std::vector<std::string>{"ws.netsim"});
+    auto ws = faults::parsed(support::read_file(f.path));
+    ASSERT_TRUE(ws);
+    EXPECT_GT(ws->request_count, requests);
 }
 
 }  // namespace

@@ -215,13 +215,21 @@ TEST_F(NetsimDos, RefusesBadFilesAndCommandLines) {
         {"TWICE.INI", "TWICE", "shell = loaded\nshell = absent\n", nullptr},
         {"CTLNAME.INI", "CTLNAME", "shell = loaded\r\nserver_name = FS\x1B]2;X\x07\r\n", nullptr},
         // A control byte of the name, as a batch file may hold one, is shown escaped.
-        {"A\x1B[2JB.INI", "ESCNAME", "", "A\\x1B[2JB.INI: cannot open the workstation file: path not found (error 3)\r\n"},
+        {"A\x1B[2JB.INI", "ESCNAME", "", "NETSIM: A\\x1B[2JB.INI: cannot open the workstation file: path not found (error 3)\r\n"},
+        {"A\x7F" "B.INI", "DELNAME", "", "NETSIM: A\\x7FB.INI: cannot open the workstation file: path not found (error 3)\r\n"},
         // NETSIM.COM's own limit: on Linux the file has no limit of this size.
-        {"LONG.INI", "LONG", std::string(8190, '#') + "\n\n\n", "LONG.INI: the file is longer than 8192 bytes\r\n"},
-        {"NONE.INI", "NONE", "", "NONE.INI: cannot open the workstation file: file not found (error 2)\r\n"},
+        {"LONG.INI", "LONG", std::string(8190, '#') + "\n\n\n", "NETSIM: LONG.INI: the file is longer than 8192 bytes\r\n"},
+        {"NONE.INI", "NONE", "", "NETSIM: NONE.INI: cannot open the workstation file: file not found (error 2)\r\n"},
         {"NODIR\\WS1.INI", "NODIR", "",
-         "NODIR\\WS1.INI: cannot open the workstation file: path not found (error 3)\r\n"},
-        {"SUBDIR", "SUBDIR", "", "SUBDIR: cannot open the workstation file: access denied (error 5)\r\n"},
+         "NETSIM: NODIR\\WS1.INI: cannot open the workstation file: path not found (error 3)\r\n"},
+        {"SUBDIR", "SUBDIR", "", "NETSIM: SUBDIR: cannot open the workstation file: access denied (error 5)\r\n"},
+        // A device's name opens the device, wherever it stands: refused
+        // before a byte is read (CON would wait for the keyboard, NUL
+        // never end), as the Linux build refuses /dev/null.
+        {"NUL", "DEVNUL", "", "NETSIM: NUL: the workstation file is a device, not a regular file\r\n"},
+        {"CON", "DEVCON", "", "NETSIM: CON: the workstation file is a device, not a regular file\r\n"},
+        {"PRN", "DEVPRN", "", "NETSIM: PRN: the workstation file is a device, not a regular file\r\n"},
+        {"SUBDIR\\NUL.INI", "NULINI", "", "NETSIM: SUBDIR\\NUL.INI: the workstation file is a device, not a regular file\r\n"},
     };
     put("WS1.INI", ws1);
     std::filesystem::create_directory(dir + "/SUBDIR");
@@ -250,9 +258,12 @@ TEST_F(NetsimDos, RefusesBadFilesAndCommandLines) {
             EXPECT_EQ(said, c.message);
             continue;
         }
+        // Each line begins with the program's name: NETSIM's, nsprobe's.
         LinuxRun linux = on_linux(c.name, &c.text);
         EXPECT_EQ(linux.result.code, 8);
-        EXPECT_EQ(support::crlf_to_lf(said), linux.result.err);
+        const std::string linux_name = "nsprobe: ";
+        ASSERT_EQ(linux.result.err.compare(0, linux_name.size(), linux_name), 0) << linux.result.err;
+        EXPECT_EQ(support::crlf_to_lf(said), "NETSIM: " + linux.result.err.substr(linux_name.size()));
     }
     for (size_t i = 0; i < std::size(command_lines); ++i) {
         SCOPED_TRACE(command_lines[i]);
@@ -268,6 +279,75 @@ TEST_F(NetsimDos, RefusesBadFilesAndCommandLines) {
     EXPECT_EQ(level("AGAIN.RC"), 8);
     EXPECT_EQ(got("AGAIN.TXT"), got("BADDATE.TXT"));
     EXPECT_EQ(support::crlf_to_lf(got("D1.TXT")), ws1);
+}
+
+// /D onto a floppy with 1 KB free, the state some 2 KB: the first write that
+// the disk takes short ends the output, the loss is told on standard error
+// (the screen: DOSBox's > takes standard output only), ERRORLEVEL 2, and
+// what was written begins with the words of the loss, a line that no later
+// load takes for a state (the file ends after them where DOS can end a
+// file there; DOSBox's FAT code cannot). The state itself is as it was.
+TEST_F(NetsimDos, ShowsTheStateOntoAFullDiskNoFurtherAndSaysSo) {
+    std::string text = ws1;
+    for (int i = 0; i < 40; ++i) text += "# comment line " + std::to_string(i) + " of the state, long enough to fill\n";
+    text += "sets = 4000000000\nconsole_operator = no\n";
+    ASSERT_GT(text.size(), 2048u);
+    put("BIG.INI", text);
+    step("NETSIM BIG.INI > NUL");
+    if (!full_floppy(1024)) return;
+    step("CLS");
+    step("NETSIM /D > A:\\STATE.NET", "D.RC");
+    step("SCRSAVE.COM SCREEN.TXT");
+    step("NETSIM A:\\STATE.NET > LOAD.TXT", "LOAD.RC");
+    step("COPY A:\\STATE.NET C:\\GOT.NET > NUL");
+    step("NETSIM /D > AFTER.TXT", "AFTER.RC");
+    step("NETSIM /U > NUL");
+    run(120, 4 * 1024 * 1024);
+
+    const std::string told = "NETSIM: standard output: disk full (error 61)";
+    EXPECT_EQ(level("D.RC"), 2);
+    std::string screen = got("SCREEN.TXT");
+    EXPECT_EQ(screen.substr(0, 82), told + std::string(80 - told.size(), ' ') + "\r\n") << screen;
+    EXPECT_EQ(screen.substr(82, 80), std::string(80, ' ')) << "one line only: " << screen;
+    std::string cut = got("GOT.NET");
+    EXPECT_EQ(cut.substr(0, 22), "disk full (error 61)\r\n") << cut;
+    EXPECT_LE(cut.size(), 1024u);
+    std::string dos_text;  // the state as /D writes it, CR LF
+    for (char c : text) dos_text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::string rest = cut.substr(std::min<size_t>(22, cut.size()));
+    EXPECT_TRUE(rest.empty() || dos_text.compare(22, rest.size(), rest) == 0) << "after the words, the state as it went";
+    EXPECT_EQ(level("LOAD.RC"), 8);
+    EXPECT_EQ(got("LOAD.TXT"), "NETSIM: A:\\STATE.NET: line 1: expected key = value\r\n");
+    EXPECT_EQ(level("AFTER.RC"), 0);
+    EXPECT_EQ(support::crlf_to_lf(got("AFTER.TXT")), text);
+}
+
+// An empty file is an empty state, shown as nothing; a file that begins
+// with a UTF-8 byte-order mark is read past it and shown with it, as the
+// Linux simulator reads and writes it.
+TEST_F(NetsimDos, ShowsAnEmptyFileAndAMarkedOneAsTheyCame) {
+    const std::string marked = "\xEF\xBB\xBFpc_clock = 1995-03-14 09:05:09.00\r\nshell = loaded\r\nconnection_id = 7\r\n";
+    put("EMPTY.INI", "");
+    put("MARKED.INI", marked);
+    step("NETSIM EMPTY.INI > NUL", "E.RC");
+    step("NETSIM /D > EMPTY.TXT", "ED.RC");
+    step("NETSIM MARKED.INI > NUL", "M.RC");
+    step("NSPROBE > PROBE.TXT");
+    step("NETSIM /D > MARKED.TXT", "MD.RC");
+    step("NETSIM /U > NUL");
+    run();
+
+    EXPECT_EQ(level("E.RC"), 0);
+    EXPECT_EQ(level("ED.RC"), 0);
+    EXPECT_EQ(got("EMPTY.TXT"), "");
+    EXPECT_EQ(level("M.RC"), 0);
+    EXPECT_EQ(level("MD.RC"), 0);
+    LinuxRun linux = on_linux("MARKED.INI", &marked);
+    EXPECT_EQ(linux.result.code, 0) << linux.result.err;
+    EXPECT_EQ(field(got("PROBE.TXT"), "id"), "7") << got("PROBE.TXT");
+    EXPECT_EQ(got("PROBE.TXT"), linux.result.out);
+    EXPECT_EQ(got("MARKED.TXT").substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_EQ(got("MARKED.TXT"), linux.file);
 }
 
 // The last set in words after its bytes, only for bytes that hold a date

@@ -78,9 +78,7 @@ TEST_F(NetsimFormat, UnchangedFileComesBackByteForByte) {
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
         load(text);
-        static char out[netsim_text_size];
-        uint32_t n = netsim_format(*ws, out, sizeof out);
-        EXPECT_EQ(std::string(out, n), text);
+        EXPECT_EQ(sim::format(*ws), text);
     }
 }
 
@@ -138,6 +136,23 @@ TEST_F(NetsimFormat, KeepsTheFilesLineEndsAndClosesAnOpenLastLine) {
               "sets = 1\n"
               "last_set = 07 00 CA 5F 03 0E 09 05 09\n"
               "requests = E3:CA\n");
+}
+
+// A byte-order mark stays in front of the first line, changed or not, and
+// the keys a request adds go after the file's own lines.
+TEST_F(NetsimFormat, KeepsAByteOrderMarkInFront) {
+    const std::string mark = "\xEF\xBB\xBF";
+    load(mark + "sets = 4\r\nshell = loaded\r\n");
+    set(95, 3, 14, 9, 5, 9);
+    EXPECT_EQ(sim::format(*ws), mark + "sets = 5\r\nshell = loaded\r\nserver_offset = " +
+                                    std::to_string(ws->server_offset) +
+                                    "\r\nlast_set = 07 00 CA 5F 03 0E 09 05 09\r\nrequests = E3:CA\r\n");
+    expect_reads_back(*ws);
+    load(mark + "shell = loaded");
+    read_server_clock();
+    EXPECT_EQ(sim::format(*ws), mark + "shell = loaded\nrequests = E7\n");
+    load(mark);
+    EXPECT_EQ(sim::format(*ws), mark);
 }
 
 TEST_F(NetsimFormat, EmptyValueLinesGetTheirValue) {
@@ -209,13 +224,19 @@ TEST_F(NetsimFormat, KeysGoBeforeTheEndOfFileMark) {
     EXPECT_EQ(sim::format(*ws), "shell = loaded\nrequests = E7\n\x1A");
 }
 
-TEST_F(NetsimFormat, ZeroWhenTheTextDoesNotFit) {
+TEST_F(NetsimFormat, FalseWhenTheTextDoesNotFit) {
     load("shell = loaded\n");
     set(95, 3, 14, 9, 5, 9);
     std::string whole = sim::format(*ws);
     static char out[netsim_text_size];
-    EXPECT_EQ(netsim_format(*ws, out, static_cast<uint32_t>(whole.size())), whole.size());
-    EXPECT_EQ(netsim_format(*ws, out, static_cast<uint32_t>(whole.size() - 1)), 0u);
+    uint32_t n = 0;
+    EXPECT_TRUE(netsim_format(*ws, out, static_cast<uint32_t>(whole.size()), n));
+    EXPECT_EQ(n, whole.size());
+    EXPECT_FALSE(netsim_format(*ws, out, static_cast<uint32_t>(whole.size() - 1), n));
+    // An empty file that nothing changed is a text of no bytes, not one that does not fit.
+    load("");
+    EXPECT_TRUE(netsim_format(*ws, out, 0, n));
+    EXPECT_EQ(n, 0u);
 }
 
 // More requests than the list has room for: the state cannot be written.
@@ -226,7 +247,8 @@ TEST_F(NetsimFormat, TooManyRequestsCannotBeWritten) {
     read_server_clock();
     EXPECT_TRUE(ws->requests_overflowed);
     static char out[netsim_text_size];
-    EXPECT_EQ(netsim_format(*ws, out, sizeof out), 0u);
+    uint32_t n;
+    EXPECT_FALSE(netsim_format(*ws, out, sizeof out, n));
 }
 
 // A workstation copied byte by byte, as NETSIM.COM hands its state between

@@ -172,8 +172,17 @@ TEST(NetsimParse, GoodValues) {
 struct BadCase {
     std::string text;
     uint16_t line;
-    const char* what;
+    std::string what;
 };
+
+void expect_refused(const BadCase& c) {
+    SCOPED_TRACE(c.text);
+    auto ws = std::make_unique<Workstation>();
+    NetsimError error;
+    EXPECT_FALSE(netsim_parse(c.text.data(), static_cast<uint16_t>(c.text.size()), *ws, error));
+    EXPECT_EQ(error.line, c.line);
+    EXPECT_EQ(error.what, c.what);
+}
 
 TEST(NetsimParse, BadFilesNameLineAndFault) {
     const std::string limit_name(48, 'N');
@@ -260,14 +269,7 @@ TEST(NetsimParse, BadFilesNameLineAndFault) {
         {"bo\x1B[2Jgus = 1", 1, "unknown key 'bo\\x1B[2Jgus'"},
         {"requests = E7 \x9B" "2J", 1, "'requests' lists an unknown request: \\x9B2J"},
     };
-    for (const BadCase& c : cases) {
-        SCOPED_TRACE(c.text);
-        auto ws = std::make_unique<Workstation>();
-        NetsimError error;
-        EXPECT_FALSE(netsim_parse(c.text.data(), static_cast<uint16_t>(c.text.size()), *ws, error));
-        EXPECT_EQ(error.line, c.line);
-        EXPECT_STREQ(error.what, c.what);
-    }
+    for (const BadCase& c : cases) expect_refused(c);
 }
 
 TEST(NetsimParse, FileLongerThanTheTextIsRefused) {
@@ -313,6 +315,25 @@ TEST(NetsimParse, LineNumbersCountBlankCommentAndCrlfLines) {
     EXPECT_FALSE(netsim_parse(text.data(), static_cast<uint16_t>(text.size()), *ws, error));
     EXPECT_EQ(error.line, 5u);
     EXPECT_STREQ(error.what, "unknown key 'bogus'");
+}
+
+// A UTF-8 byte-order mark, as Windows editors save a file, is read past:
+// the first line is the one after it, and only a mark in front is one.
+TEST(NetsimParse, AByteOrderMarkInFrontIsReadPast) {
+    const std::string mark = "\xEF\xBB\xBF";
+    auto ws = parsed(mark + "shell = loaded\r\nsets = 2\r\n");
+    EXPECT_TRUE(ws->shell_loaded);
+    EXPECT_EQ(ws->sets, 2u);
+    EXPECT_EQ(ws->line_start[key_shell], 3u);
+    EXPECT_FALSE(parsed(mark)->shell_loaded);
+
+    const BadCase cases[] = {
+        {mark + "sets = 1\nsets = 2\n", 2, "'sets' given twice, first on line 1"},
+        // Elsewhere its bytes are a name's, shown as any bytes from A0h.
+        {"shell = loaded\n" + mark + "sets = 1\n", 2, "unknown key '" + mark + "sets'"},
+        {mark + mark + "sets = 1\n", 1, "unknown key '" + mark + "sets'"},
+    };
+    for (const BadCase& c : cases) expect_refused(c);
 }
 
 // A file read after a bad one starts again from the defaults.

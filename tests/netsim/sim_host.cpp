@@ -74,8 +74,8 @@ Outcome send(Workstation& ws, const DosRequest& in) {
 
 std::string format(const Workstation& ws) {
     static char out[netsim_text_size];
-    uint32_t n = netsim_format(ws, out, sizeof out);
-    EXPECT_NE(n, 0u) << "the state did not fit";
+    uint32_t n = 0;
+    EXPECT_TRUE(netsim_format(ws, out, sizeof out, n)) << "the state did not fit";
     return std::string(out, n);
 }
 

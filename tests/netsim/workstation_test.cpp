@@ -21,6 +21,7 @@
 
 #include "dos_services.h"
 #include "dos_codes.h"
+#include "ending.h"
 #include "netsim.h"
 #include "support.h"
 #include "workstation.h"
@@ -29,6 +30,9 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+// What a message begins with: the program's name (this test's, set in main).
+const std::string told = "workstation_test: ";
 
 // One request as a program makes it: buffers of its own addressed through
 // data_segment and buffer_offset.
@@ -243,6 +247,50 @@ TEST_F(LinuxWorkstation, AFilePastEightKilobytesTakesMoreRequests) {
     EXPECT_EQ(directory(), (std::vector<std::string>{"ws.txt"}));
 }
 
+// A file of 1 MiB, the most a run starts on, takes the run's requests past
+// that size, and they are all recorded; the next run is refused before it
+// reads a thing, with what to do.
+TEST_F(LinuxWorkstation, ARunRecordsAllItsRequestsAndTheNextIsRefusedPastOneMebibyte) {
+    std::string text = "shell = loaded\nrequests = E7\n#";
+    text += std::string((1 << 20) - text.size() - 1, '#') + "\n";
+    ASSERT_EQ(text.size(), 1u << 20);
+    start_with(text);
+    for (int i = 0; i < 10; ++i) program.server_clock();
+    EXPECT_EQ(program.set(95, 3, 14, 9, 5, 9).ax, make_word(shell_packet_request, 0x00));
+    std::string after = support::read_file(path);
+    EXPECT_GT(after.size(), 1u << 20);
+    EXPECT_EQ(after.rfind("shell = loaded\nrequests = E7 E7 E7 E7 E7 E7 E7 E7 E7 E7 E7 E3:CA\n#", 0), 0u);
+    EXPECT_NE(after.find("\nsets = 1\n"), std::string::npos);
+    EXPECT_EXIT(workstation_start(), ::testing::ExitedWithCode(workstation_error_exit),
+                ::testing::Eq(told + path + ": the workstation file is larger than 1 MiB (1048576 bytes): "
+                                             "shorten its requests key, or remove that line\n"));
+}
+
+// What a run killed by SIGKILL left beside the file, its copy under the
+// file's name, the copy mark and six letters or digits, goes at the next
+// rewrite; nothing else beside it is touched.
+TEST_F(LinuxWorkstation, ARewriteRemovesTheCopiesThatKilledRunsLeft) {
+    const std::string copy = std::string("ws.txt") + workstation_copy_mark;
+    const std::vector<std::string> leftovers = {copy + "AbC123", copy + "000000", copy + "zzzzzz"};
+    const std::vector<std::string> kept = {
+        copy + "AbC12",      copy + "AbC1234", copy + "AbC12.", copy + "AbC-12",
+        "ws.txt.AbC123",     "other" + std::string(workstation_copy_mark) + "AbC123",
+        "ws.txt.backup",
+    };
+    start_with("shell = loaded\n");
+    for (const std::string& name : leftovers) support::write_file(dir + "/" + name, "shell = loaded\n");
+    for (const std::string& name : kept) support::write_file(dir + "/" + name, "mine\n");
+    std::filesystem::create_directory(dir + "/" + copy + "Folder");  // not a file
+    program.server_clock();
+    std::vector<std::string> expected = kept;
+    expected.push_back(copy + "Folder");
+    expected.push_back("ws.txt");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(directory(), expected);
+    for (const std::string& name : kept) EXPECT_EQ(support::read_file(dir + "/" + name), "mine\n") << name;
+    EXPECT_EQ(support::read_file(path), "shell = loaded\nrequests = E7\n");
+}
+
 // The new file takes the old one's owner, group and mode: a run as root
 // leaves a file of another user's that user's.
 TEST_F(LinuxWorkstation, RewriteKeepsTheFileOwnerAndMode) {
@@ -307,8 +355,12 @@ TEST_F(LinuxWorkstation, BadOrMissingFileEndsTheRunWithItsOwnCode) {
         if (!c.text.empty()) support::write_file(path, c.text);
         setenv("NETSIM", path.c_str(), 1);
         EXPECT_EXIT(workstation_start(), ::testing::ExitedWithCode(workstation_error_exit),
-                    ::testing::Eq(c.message));
+                    ::testing::Eq(told + c.message));
     }
+    // Set but empty: no name to show, so the variable is named.
+    setenv("NETSIM", "", 1);
+    EXPECT_EXIT(workstation_start(), ::testing::ExitedWithCode(workstation_error_exit),
+                ::testing::Eq(told + "NETSIM is set but empty: set it to a workstation file's name, or unset it\n"));
 }
 
 // Only what a workstation file can be: a regular file (after symlinks) of one
@@ -320,7 +372,7 @@ TEST_F(LinuxWorkstation, OnlyARegularFileOfOneNameUpToOneMebibyteIsRead) {
         std::function<std::string()> make;  // the name to give NETSIM
         std::string message;                // after "NAME: "
     };
-    const std::string largest(netsim_text_size, '#');
+    const std::string largest(1 << 20, '#');
     const Case cases[] = {
         {"a folder", [&] { return dir; }, "the workstation file is a folder, not a regular file"},
         {"a FIFO", [&] { mkfifo(path.c_str(), 0600); return path; }, "the workstation file is a FIFO, not a regular file"},
@@ -328,7 +380,7 @@ TEST_F(LinuxWorkstation, OnlyARegularFileOfOneNameUpToOneMebibyteIsRead) {
         {"a symlink to a device", [&] { std::filesystem::create_symlink("/dev/null", path); return path; },
          "the workstation file is a device, not a regular file"},
         {"one byte past 1 MiB", [&] { support::write_file(path, largest + "\n"); return path; },
-         "the workstation file is larger than 1 MiB (1048576 bytes)"},
+         "the workstation file is larger than 1 MiB (1048576 bytes): shorten its requests key, or remove that line"},
         {"two names", [&] {
              support::write_file(path, "shell = loaded\n");
              link(path.c_str(), (dir + "/other").c_str());
@@ -349,7 +401,7 @@ TEST_F(LinuxWorkstation, OnlyARegularFileOfOneNameUpToOneMebibyteIsRead) {
         const std::string name = c.make();
         setenv("NETSIM", name.c_str(), 1);
         EXPECT_EXIT(workstation_start(), ::testing::ExitedWithCode(workstation_error_exit),
-                    ::testing::Eq(name + ": " + c.message + "\n"));
+                    ::testing::Eq(told + name + ": " + c.message + "\n"));
     }
 
     // Exactly 1 MiB is still a workstation file.
@@ -360,7 +412,7 @@ TEST_F(LinuxWorkstation, OnlyARegularFileOfOneNameUpToOneMebibyteIsRead) {
 }
 
 // A name holding control bytes is shown with them escaped, on one line, so
-// that the message cannot act on the terminal it goes to.
+// that the message cannot act on the terminal it goes to (DEL among them).
 // A UTF-8 character stays whole where the locale is UTF-8; elsewhere, as on
 // an 8-bit terminal, its bytes are escaped too (U+011B ends in 9Bh, CSI).
 // Bytes that are no character (an overlong 9Bh, a surrogate) are escaped
@@ -369,20 +421,20 @@ TEST_F(LinuxWorkstation, NameInAMessageShowsItsControlBytesEscaped) {
     const std::string no_characters = "\xE0\x82\x9B\xED\xA0\x80\xF0\x80\x9B\x80\xF4\x90\x80\x80\xE2\x82\xAC";
     const std::string no_characters_escaped =
         "\\xE0\\x82\\x9B\\xED\\xA0\\x80\\xF0\\x80\\x9B\\x80\\xF4\\x90\\x80\\x80";
-    const std::string name = dir + "/ws\x1B]2;PWNED\x07\nx\x9B\xC2\x9B.txt\xC3\xA9\xC4\x9B" + no_characters;
+    const std::string name = dir + "/ws\x1B]2;PWNED\x07\nx\x7F\x9B\xC2\x9B.txt\xC3\xA9\xC4\x9B" + no_characters;
     const struct {
         const char* locale;
         std::string shown;
     } cases[] = {
-        {"C.UTF-8", dir + "/ws\\x1B]2;PWNED\\x07\\x0Ax\\x9B\\xC2\\x9B.txt\xC3\xA9\xC4\x9B" + no_characters_escaped + "\xE2\x82\xAC"},
-        {"C", dir + "/ws\\x1B]2;PWNED\\x07\\x0Ax\\x9B\\xC2\\x9B.txt\\xC3\\xA9\\xC4\\x9B" + no_characters_escaped + "\\xE2\\x82\\xAC"},
+        {"C.UTF-8", dir + "/ws\\x1B]2;PWNED\\x07\\x0Ax\\x7F\\x9B\\xC2\\x9B.txt\xC3\xA9\xC4\x9B" + no_characters_escaped + "\xE2\x82\xAC"},
+        {"C", dir + "/ws\\x1B]2;PWNED\\x07\\x0Ax\\x7F\\x9B\\xC2\\x9B.txt\\xC3\\xA9\\xC4\\x9B" + no_characters_escaped + "\\xE2\\x82\\xAC"},
     };
     setenv("NETSIM", name.c_str(), 1);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
         setenv("LC_ALL", c.locale, 1);
         EXPECT_EXIT(workstation_start(), ::testing::ExitedWithCode(workstation_error_exit),
-                    ::testing::Eq(c.shown + ": cannot open the workstation file: No such file or directory\n"));
+                    ::testing::Eq(told + c.shown + ": cannot open the workstation file: No such file or directory\n"));
     }
     unsetenv("LC_ALL");
 }
@@ -391,7 +443,7 @@ TEST_F(LinuxWorkstation, FileSpoiledDuringTheRunEndsItAtTheNextShellRequest) {
     start_with("shell = loaded\n");
     support::write_file(path, "shell = loaded\nshell = absent\n");
     EXPECT_EXIT(program.server_clock(), ::testing::ExitedWithCode(workstation_error_exit),
-                ::testing::Eq(path + ": line 2: 'shell' given twice, first on line 1\n"));
+                ::testing::Eq(told + path + ": line 2: 'shell' given twice, first on line 1\n"));
 }
 
 // Two runs hammer one file while a third reads it: every read parses, the
@@ -462,6 +514,7 @@ TEST_F(LinuxWorkstation, TwoRunsAtOnceNeverTearTheFileAndTheirCountsAddUp) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    program_name = "workstation_test";
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

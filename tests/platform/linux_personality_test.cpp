@@ -385,22 +385,27 @@ TEST(LostStandardOutput, AReaderGoneWhereTheParentIgnoredSigpipeIsAWriteFault) {
 }
 
 // Lost outside any request (before standard error, a key read, the exit)
-// and never committed, as by a program that leaves its output to the
+// and never answered by one, as by a program that leaves its output to the
 // system: the exit keeps the code and tells the loss as logsift tells it;
 // a reader gone is not told, and the writes after it go quietly, unless the
-// parent ignored SIGPIPE.
-TEST(LostStandardOutput, TheExitTellsALossThatNoCommitAnswered) {
+// parent ignored SIGPIPE. A write after the loss that answers it (a short
+// count, a failure) has told the program, which tells it itself: the exit
+// says nothing more.
+TEST(LostStandardOutput, TheExitTellsALossThatNoRequestAnswered) {
     struct Case {
         const char* what;
         lost::Sink sink;
         bool sigpipe_ignored;
+        bool write_after;   // a write request after the loss
         const char* told;  // standard error, as a pattern
     } cases[] = {
-        {"full", lost::Sink::full, false, "^x\nstandard output: disk full \\(error 61\\)\n$"},
-        {"failing", lost::Sink::failing, false, "^x\nstandard output: write fault \\(error 25\\)\n$"},
-        {"reader gone", lost::Sink::reader_gone, false, "^x\n$"},
-        {"reader gone, SIGPIPE ignored by the parent", lost::Sink::reader_gone, true,
+        {"full", lost::Sink::full, false, false, "^x\nstandard output: disk full \\(error 61\\)\n$"},
+        {"failing", lost::Sink::failing, false, false, "^x\nstandard output: write fault \\(error 25\\)\n$"},
+        {"reader gone", lost::Sink::reader_gone, false, true, "^x\n$"},
+        {"reader gone, SIGPIPE ignored by the parent", lost::Sink::reader_gone, true, false,
          "^x\nstandard output: write fault \\(error 25\\)\n$"},
+        {"full, a write after it", lost::Sink::full, false, true, "^x\n$"},
+        {"failing, a write after it", lost::Sink::failing, false, true, "^x\n$"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -418,9 +423,13 @@ TEST(LostStandardOutput, TheExitTellsALossThatNoCommitAnswered) {
                 in.ds = data_segment();
                 in.dx = buffer_offset(line, 2);
                 call(in);
-                DosReply out = lost::write_out(10);
-                if (now.sink == lost::Sink::reader_gone && !now.sigpipe_ignored)
-                    lost::require(out.carry == 0 && out.ax == 10, "a write after a reader gone goes quietly");
+                if (now.write_after) {
+                    DosReply out = lost::write_out(10);
+                    if (now.sink == lost::Sink::reader_gone)
+                        lost::require(out.carry == 0 && out.ax == 10, "a write after a reader gone goes quietly");
+                    else
+                        lost::require(out.carry == 1 || out.ax < 10, "a write after the loss answers it");
+                }
                 take_critical_error();
                 lost::exit_with(2);
             },

@@ -39,7 +39,24 @@ protected:
         auto save = save_errorlevel(level_file);
         batch.insert(batch.end(), save.begin(), save.end());
     }
-    void run(int timeout_seconds = 120) { run_dosbox(dir, batch, timeout_seconds); }
+    void run(int timeout_seconds = 120, long file_size_limit = 0) {
+        run_dosbox(dir, batch, timeout_seconds, file_size_limit);
+    }
+
+    // A floppy image FLOPPY.IMG in dir, mounted as A: by the batch, with
+    // room bytes left free on it (FILL.BIN takes the rest). false, the test
+    // skipped (in CI: failed), without mkfs.fat (dosfstools).
+    bool full_floppy(long room) {
+        if (!make_floppy(find_mkfs_fat(), dir + "/FLOPPY.IMG")) {
+            if (in_ci()) ADD_FAILURE() << "mkfs.fat (dosfstools) is missing";
+            else [] { GTEST_SKIP() << "mkfs.fat (dosfstools) is not installed"; }();
+            return false;
+        }
+        put("FILL.BIN", std::string(static_cast<size_t>(floppy_room - room), 'f'));
+        step("IMGMOUNT A C:\\FLOPPY.IMG -t floppy > NUL");
+        step("COPY FILL.BIN A:\\ > NUL");
+        return true;
+    }
 
     void put(const std::string& name, const std::string& text) { write_file(dir + "/" + name, text); }
     std::string got(const std::string& name) { return read_file(dir + "/" + name); }
