@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -34,6 +36,35 @@ std::string shell_output(const std::string& command) {
 }
 
 int panes_made;
+
+// tmux's server is a daemon, outside the test's process tree: a test that
+// is killed cannot end it, nor can ctest. A watcher outside the tree (a
+// shell of its own, not a copy of the test) ends it once the test has gone,
+// which the end of a pipe that only the test holds tells it. Returns that
+// end, or -1.
+int end_server_with_test(const std::string& socket, const std::string& socket_path) {
+    const std::string watch = "cat >/dev/null; env -u TMUX tmux -L " + socket + " kill-server >/dev/null 2>&1; rm -f " +
+                              quoted(socket_path);
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+    pid_t child = fork();
+    if (child == 0) {
+        if (fork() != 0) _exit(0);  // the watcher is init's, not the test's
+        setsid();
+        int null = open("/dev/null", O_RDWR);
+        dup2(ends[0], 0), dup2(null, 1), dup2(null, 2);
+        for (int fd = 3; fd < 1024; ++fd) close(fd);  // ctest's pipes among them: ctest waits for no watcher
+        execl("/bin/sh", "sh", "-c", watch.c_str(), static_cast<char*>(nullptr));
+        _exit(1);
+    }
+    close(ends[0]);
+    if (child < 0) {
+        close(ends[1]);
+        return -1;
+    }
+    waitpid(child, nullptr, 0);
+    return ends[1];
+}
 
 }  // namespace
 
@@ -81,6 +112,7 @@ Pane::~Pane() {
     if (!started_) return;
     tmux("kill-server >/dev/null 2>&1");
     if (!socket_path_.empty()) ::unlink(socket_path_.c_str());
+    if (watcher_ >= 0) close(watcher_);
 }
 
 bool Pane::start(int rows, int cols, const std::string& script, const std::string& shell) {
@@ -94,7 +126,9 @@ bool Pane::start(int rows, int cols, const std::string& script, const std::strin
     std::string where = tmux("display -p '#{socket_path}'");
     if (!where.empty() && where.back() == '\n') where.pop_back();
     socket_path_ = where;
-    return !socket_path_.empty();
+    if (socket_path_.empty()) return false;
+    watcher_ = end_server_with_test(socket_, socket_path_);
+    return watcher_ >= 0;
 }
 
 std::string Pane::tmux(const std::string& args) const {

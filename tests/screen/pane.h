@@ -25,6 +25,7 @@ class Pane {
 public:
     Pane();
     ~Pane();  // the server and everything in its pane end; its socket goes
+              // (and so they do when the test is killed)
     Pane(const Pane&) = delete;
     Pane& operator=(const Pane&) = delete;
 
@@ -47,6 +48,7 @@ public:
 private:
     std::string socket_, socket_path_;
     bool started_ = false;
+    int watcher_ = -1;  // the pipe end whose close ends the server
 };
 
 }  // namespace screen
