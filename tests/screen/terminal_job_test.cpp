@@ -123,7 +123,8 @@ TEST_F(LogsiftOnTerminal, SignalWhileDrawingLeavesTheShellBelowTheOutput) {
             run_script(rows, cols,
                        "set -m\ntrap : INT\n" + feed_log("Severity = 0.\r\n" + entries(0, 1500), entries(1500, 1)) +
                            "printf '\\033[H\\033[2J'\n" + logsift("pid") + "\n" + save_status(path("rc")) +
-                           "printf '%s\\n' '" + mark + "'\nkill -9 %% 2>/dev/null\n",
+                           "jobs=$(jobs -p); disown -a 2>/dev/null; kill -9 $jobs 2>/dev/null\n" +  // no job notice after the mark
+                           "printf '%s\\n' '" + mark + "'\n",
                        "bash");
             ASSERT_TRUE(wait_for([&] {  // drawing, a screen's worth of rows and more
                 std::vector<int> shown = entry_numbers(pane->rows());
@@ -136,9 +137,15 @@ TEST_F(LogsiftOnTerminal, SignalWhileDrawingLeavesTheShellBelowTheOutput) {
             ASSERT_TRUE(wait_shown(mark));
             std::vector<std::string> shown = pane->history();
             ASSERT_FALSE(shown.empty());
-            EXPECT_TRUE(shown.back().size() >= mark.size() &&
-                        shown.back().compare(shown.back().size() - mark.size(), mark.size(), mark) == 0)
-                << "the shell's line is not the last one:\n" << pane->text();
+            // Ctrl-C and Ctrl-Z make the terminal drop what it has not shown yet
+            // (as for any program: stty noflsh is not set), so the cursor can stand
+            // anywhere on the last row drawn, and the shell writes from there.
+            const std::string& last = shown.back();
+            if (c.key)
+                EXPECT_NE(last.find(mark), std::string::npos) << "the shell's line is not the last one:\n" << pane->text();
+            else
+                EXPECT_TRUE(last.size() >= mark.size() && last.compare(last.size() - mark.size(), mark.size(), mark) == 0)
+                    << "the shell's line is not the last one:\n" << pane->text();
             std::vector<int> numbers = entry_numbers(run_lines(shown));
             ASSERT_FALSE(numbers.empty());
             std::vector<int> expected;
