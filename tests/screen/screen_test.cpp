@@ -82,11 +82,11 @@ protected:
     std::string dir;
 };
 
-TEST_P(TerminalScreen, ShowsTheLogAsTheModelSaysAndGivesTheTerminalBack) {
+TEST_P(TerminalScreen, ShowsTheLogAsTheModelSaysAndSetsNothing) {
     const TerminalSize size = GetParam();
     std::string redirected = prepare_hostile(dir, size.matches, size.long_line);
     std::string marker(size.cols, '#');
-    // The state a run must give back: line discipline, scrolling region,
+    // The state a run must leave as it found it: line discipline, scrolling region,
     // cursor and modes.
     support::write_file(dir + "/run.sh",
                         screen::Pane::state_function() +

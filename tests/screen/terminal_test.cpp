@@ -70,7 +70,7 @@ TEST_F(LogsiftOnTerminal, ErrorLineGoesBelowTheOutput) {
 
 // Ctrl-Z stops the run with the terminal as it was, and after fg the output
 // goes on below what the shell wrote.
-TEST_F(LogsiftOnTerminal, StopGivesTheTerminalBackAndFgDrawsOn) {
+TEST_F(LogsiftOnTerminal, StopLeavesTheTerminalAsItWasAndFgDrawsOn) {
     std::string head = "Severity = 0.\r\n" + entries(0, 700) + filler(70000);
     std::string tail = entries(700, 4);
     prepare(dir, "");
