@@ -4,6 +4,7 @@
 #include "dos_services.h"
 #include "options.h"
 #include "print.h"
+#include "lost_output.h"
 #include "records.h"
 #include "report.h"
 #include "requests.h"
@@ -54,7 +55,7 @@ uint16_t warning_path() {
 void tell_lost_output() {
     if (output_loss == output_whole) return;
     write_error_text("clockpush: standard output: ");
-    write_error_text(output_loss == output_disk_full ? "disk full (error 61)" : "write fault (error 25)");
+    write_error_text(output_loss == output_disk_full ? DISK_FULL_TOLD : WRITE_FAULT_TOLD);
     write_error_text(line_end);
 }
 

@@ -6,6 +6,7 @@
 #include "dos_codes.h"
 #include "dos_request.h"
 #include "far.h"
+#include "lost_output.h"
 #include "file_text.h"
 #include "resident.h"
 
@@ -47,7 +48,7 @@ void write_line_end() { write_bytes(line_end, line_end_length); }
 
 // A loss of standard output, told on standard error in the words that the
 // programs tell one with.
-const char disk_full_words[] = "disk full (error 61)\r\n";
+const char disk_full_words[] = DISK_FULL_TOLD "\r\n";
 constexpr uint16_t disk_full_words_length = sizeof disk_full_words - 1;
 
 void tell(const char* text) { dos_write_bytes(standard_error, text, netsim::length_of(text)); }
@@ -55,7 +56,7 @@ void tell(const char* text) { dos_write_bytes(standard_error, text, netsim::leng
 void tell_lost_output() {
     if (!output.lost) return;
     tell("NETSIM: standard output: ");
-    tell(output.failed ? "write fault (error 25)\r\n" : disk_full_words);
+    tell(output.failed ? WRITE_FAULT_TOLD "\r\n" : disk_full_words);
 }
 
 const char last_set_key[] = "last_set";

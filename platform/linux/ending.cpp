@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "glyphs.h"
+#include "lost_output.h"
 #include "personality.h"
 #include "standard_output.h"
 #include "terminal.h"
@@ -23,9 +24,7 @@ void tell_on_standard_error(const std::string& text) {
 int finish_standard_output(int code) {
     flush_standard_output();
     if (!standard_output_lost() || standard_output_loss_answered() || standard_output_reader_gone()) return code;
-    // logsift's words and its own error numbers for the same losses (not
-    // DOS's codes, 27h and 1Dh), so that both programs tell a loss alike.
     tell_on_standard_error(std::string("standard output: ") +
-                           (standard_output_lost() == ENOSPC ? "disk full (error 61)" : "write fault (error 25)") + "\n");
+                           (standard_output_lost() == ENOSPC ? DISK_FULL_TOLD : WRITE_FAULT_TOLD) + "\n");
     return code;
 }

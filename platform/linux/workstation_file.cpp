@@ -20,6 +20,7 @@
 
 #include "file_text.h"
 #include "glyphs.h"
+#include "lost_output.h"
 #include "ending.h"
 #include "personality.h"
 #include "signals_held.h"
@@ -87,7 +88,7 @@ std::string shown(const std::string& name) {
 
 // A full disk in the words that both programs tell one with.
 [[noreturn]] void fail_errno(const std::string& name, const std::string& what, int error = errno) {
-    fail(name, what + ": " + (error == ENOSPC ? "disk full (error 61)" : std::strerror(error)));
+    fail(name, what + ": " + (error == ENOSPC ? DISK_FULL_TOLD : std::strerror(error)));
 }
 
 // The largest file a run starts on. A run that started may take it past
