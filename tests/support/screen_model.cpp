@@ -11,6 +11,21 @@ enum : unsigned char {
     carriage_return = 0x0D, right = 0x1C, left = 0x1D, up = 0x1E, down = 0x1F,
 };
 
+// The controls that act within a row, the same on the DOS screen and on a
+// terminal: true when b was one of them.
+bool row_control(unsigned char b, int& col, int cols) {
+    switch (b) {
+    case bell: return true;
+    case tab: col = std::min((col / 8 + 1) * 8, cols); return true;
+    case right: if (col + 1 < cols) ++col; return true;
+    case left:
+        if (col >= cols) col = cols - 1;
+        if (col > 0) --col;
+        return true;
+    default: return false;
+    }
+}
+
 }  // namespace
 
 ScreenModel::ScreenModel(int rows_, int cols_, int row_, int col_, const std::string& bottom)
@@ -39,9 +54,8 @@ void ScreenModel::write(const std::string& bytes) {
     };
     for (size_t i = 0; i < bytes.size(); ++i) {
         unsigned char b = static_cast<unsigned char>(bytes[i]);
+        if (row_control(b, col, cols)) continue;
         switch (b) {
-        case bell: break;
-        case tab: col = std::min((col / 8 + 1) * 8, cols); break;
         case carriage_return:
             if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;  // DOS's line end
             new_row();
@@ -51,11 +65,6 @@ void ScreenModel::write(const std::string& bytes) {
         case form_feed:
             for (int r = 0; r <= area_bottom; ++r) cells[r] = std::string(cols, ' ');
             row = col = 0;
-            break;
-        case right: if (col + 1 < cols) ++col; break;
-        case left:
-            if (col >= cols) col = cols - 1;
-            if (col > 0) --col;
             break;
         case up: if (row > 0) --row; break;
         case down: if (row < area_bottom) ++row; break;
@@ -86,9 +95,8 @@ void TerminalModel::write(const std::string& bytes) {
     };
     for (size_t i = 0; i < bytes.size(); ++i) {
         unsigned char b = static_cast<unsigned char>(bytes[i]);
+        if (row_control(b, col, cols)) continue;
         switch (b) {
-        case bell: break;
-        case tab: col = std::min((col / 8 + 1) * 8, cols); break;
         case carriage_return:
             if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;  // DOS's line end
             new_row();
@@ -98,11 +106,6 @@ void TerminalModel::write(const std::string& bytes) {
         case form_feed:
             for (std::string& r : cells) r = std::string(cols, ' ');
             row = col = counted_row = 0;
-            break;
-        case right: if (col + 1 < cols) ++col; break;
-        case left:
-            if (col >= cols) col = cols - 1;
-            if (col > 0) --col;
             break;
         case up:
             if (counted_row > 0) --counted_row, row = std::max(row - 1, 0);
