@@ -26,6 +26,14 @@ bool row_control(unsigned char b, int& col, int cols) {
     }
 }
 
+// A line end at bytes[i], CR, LF or DOS's CR LF as one: i moves to its last byte.
+bool at_line_end(const std::string& bytes, size_t& i) {
+    if (bytes[i] == line_feed) return true;
+    if (bytes[i] != carriage_return) return false;
+    if (i + 1 < bytes.size() && bytes[i + 1] == line_feed) ++i;
+    return true;
+}
+
 }  // namespace
 
 ScreenModel::ScreenModel(int rows_, int cols_, int row_, int col_, const std::string& bottom)
@@ -55,12 +63,11 @@ void ScreenModel::write(const std::string& bytes) {
     for (size_t i = 0; i < bytes.size(); ++i) {
         unsigned char b = static_cast<unsigned char>(bytes[i]);
         if (row_control(b, col, cols)) continue;
-        switch (b) {
-        case carriage_return:
-            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;  // DOS's line end
+        if (at_line_end(bytes, i)) {
             new_row();
-            break;
-        case line_feed: new_row(); break;
+            continue;
+        }
+        switch (b) {
         case home: row = col = 0; break;
         case form_feed:
             for (int r = 0; r <= area_bottom; ++r) cells[r] = std::string(cols, ' ');
@@ -96,12 +103,11 @@ void TerminalModel::write(const std::string& bytes) {
     for (size_t i = 0; i < bytes.size(); ++i) {
         unsigned char b = static_cast<unsigned char>(bytes[i]);
         if (row_control(b, col, cols)) continue;
-        switch (b) {
-        case carriage_return:
-            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;  // DOS's line end
+        if (at_line_end(bytes, i)) {
             new_row();
-            break;
-        case line_feed: new_row(); break;
+            continue;
+        }
+        switch (b) {
         case home: row = col = counted_row = 0; break;
         case form_feed:
             for (std::string& r : cells) r = std::string(cols, ' ');
