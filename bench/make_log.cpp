@@ -391,17 +391,27 @@ void dotted_words(Writer& w, Random& r) {
     }
 }
 
-// A packet dump as some LAN drivers log it: 2,000 bytes.
+// A packet dump as some LAN drivers log it, 2,000 bytes: rows of 16 bytes
+// in hex, each followed by the bytes as text, a dot for each that is not
+// printable. Half the bytes are text (a file name, a user's name), so that
+// "1." and the like stand inside most lines.
 void dump_line(Writer& w, Random& r, uint32_t number) {
     std::string line = "1.1." + std::to_string(number) + " Packet dump from the LAN driver:";
     static const char digits[] = "0123456789ABCDEF";
-    while (line.size() + 3 <= 2000) {
-        uint32_t b = r.below(256);
+    while (line.size() < 2000) {
+        char shown[16];
+        for (char& c : shown) {
+            uint32_t b = r.below(2) ? ' ' + r.below(95) : r.below(256);
+            line.push_back(' ');
+            line.push_back(digits[b >> 4]);
+            line.push_back(digits[b & 15]);
+            c = b >= ' ' && b < 0x7F ? static_cast<char>(b) : '.';
+        }
         line.push_back(' ');
-        line.push_back(digits[b >> 4]);
-        line.push_back(digits[b & 15]);
+        line.push_back(' ');
+        line.append(shown, sizeof shown);
     }
-    while (line.size() < 2000) line.push_back('.');
+    line.resize(2000);
     w.text(line);
     w.end_line();
 }
