@@ -16,8 +16,9 @@
 //                 "1." inside the lines; one in a thousand a time change
 //   short         lines of two printable bytes, one line in a thousand a
 //                 time change, never two in a row
-//   long          message lines of 2,000 bytes (packet dumps); one entry in
-//                 a thousand a time change
+//   long          message lines of 2,000 bytes (packet dumps, half of them
+//                 going on in a second such line); one entry in a thousand
+//                 a time change
 //   high          message lines of 1.1.NN and then bytes 80h to FFh (code
 //                 page 437's letters and box drawing); one in a thousand a
 //                 time change
@@ -391,12 +392,14 @@ void dotted_words(Writer& w, Random& r) {
     }
 }
 
-// A packet dump as some LAN drivers log it, 2,000 bytes: rows of 16 bytes
-// in hex, each followed by the bytes as text, a dot for each that is not
-// printable. Half the bytes are text (a file name, a user's name), so that
-// "1." and the like stand inside most lines.
+// A packet dump as some LAN drivers log it, a line of 2,000 bytes: rows of
+// 16 bytes in hex, each followed by the bytes as text, a dot for each that
+// is not printable. Half the bytes are text (a file name, a user's name),
+// so that "1." and the like stand inside most lines. The message line
+// begins 1.1.NN; a dump that goes on takes an indented line as long.
 void dump_line(Writer& w, Random& r, uint32_t number) {
-    std::string line = "1.1." + std::to_string(number) + " Packet dump from the LAN driver:";
+    std::string line = number ? "1.1." + std::to_string(number) + " Packet dump from the LAN driver:"
+                              : "    ";
     static const char digits[] = "0123456789ABCDEF";
     while (line.size() < 2000) {
         char shown[16];
@@ -530,6 +533,7 @@ uint64_t write_entries(Writer& w, Random& r, uint64_t target, uint64_t hole, Sha
             uint32_t number = 10 + r.below(90);
             header(w, c, number);
             dump_line(w, r, number);
+            if (r.below(2)) dump_line(w, r, 0);
             break;
         }
         default: {
