@@ -58,7 +58,8 @@ dos_part() {
     local run=$dir/dos-run
     rm -rf "$run"
     mkdir -p "$run"
-    cp "$logsift_com" "$readlog" "$writefloor" "$run/"
+    cp "$logsift_com" "$run/LOGSIFT.COM"  # whatever its name, the runs call it so
+    cp "$readlog" "$writefloor" "$run/"
     # DOSBox's HOME, gone after the runs, however they end
     home=$(mktemp -d "$dir/dosbox-home.XXXXXX")
     trap 'rm -rf "$home"' EXIT
