@@ -35,6 +35,10 @@ ALWAYS_INLINE T forget_value(T value) {
 inline uint16_t lowest_set_bit(uint32_t word) { return static_cast<uint16_t>(__builtin_ctz(word)); }
 inline uint16_t lowest_set_bit(uint64_t word) { return static_cast<uint16_t>(__builtin_ctzll(word)); }
 
+// The number of the highest set bit; word must not be 0.
+inline uint16_t highest_set_bit(uint32_t word) { return static_cast<uint16_t>(31 - __builtin_clz(word)); }
+inline uint16_t highest_set_bit(uint64_t word) { return static_cast<uint16_t>(63 - __builtin_clzll(word)); }
+
 // A word of the bytes at at, in the machine's byte order, at any alignment.
 template <typename Word>
 inline Word load_word(const uint8_t* at) {

@@ -221,11 +221,6 @@ Text read_line(uint8_t channel) {
     return read_line_across();
 }
 
-// Two lines shorter than this keep both limits side by side: the loop of
-// pass_lines takes no other, and needs no other test of the limits.
-constexpr uint16_t short_line = 0x4000;
-static_assert(2 * (short_line - 1) <= string_storage_size && short_line - 1 <= line_max_length, "short lines");
-
 // True when the line at at, length bytes long, does not begin with lead
 // (and lead is not empty): one compare with its first byte, first, refuses
 // nearly every line.
@@ -243,7 +238,7 @@ void pass_lines(uint8_t channel, LineTest wanted, Text lead) {
     uint8_t* at = next;
     const uint8_t* last = nullptr;
     uint16_t last_length = kept.length;
-    const bool chunks = is_byte_vector<byte_vector> && lead.length >= 2;
+    const bool chunks = is_byte_vector<byte_vector> && lead.length >= 2 && lead.bytes[0] >= 0x20;
     uint8_t* chunks_again = at;  // the lines before this are taken one at a time
     const uint8_t first = lead.length ? lead.bytes[0] : 0;
     // Only positions move: the kept text is set once, to the last line taken.
@@ -251,7 +246,7 @@ void pass_lines(uint8_t channel, LineTest wanted, Text lead) {
         // A chunk pass begins behind a line end that this loop has met.
         if (chunks && last && at >= chunks_again) {
             uint8_t* stop = pass_chunks<byte_vector, wide_byte_vector>(at, data_end, last, last_length, lead, wide_vectors);
-            chunks_again = stop + chunk_size<byte_vector>;
+            chunks_again = stop + 1;  // the line that holds the stop is taken one at a time
         }
         uint16_t length;
         uint8_t* after = plain_line(at, first_flagged(at), last_length, length);
