@@ -36,7 +36,7 @@ bool data_remains;     // cleared for good at the physical end or a Ctrl-Z
 bool physical_end_met; // a read gave 0 bytes: no read is asked again
 bool cr_line_end_met;  // a line has ended at a CR
 bool line_feed_met;    // an LF was taken into a line
-bool wide_vectors;     // the processor has the platform's wide vectors
+ChunkVectors vectors;  // those of the chunk passes, as the processor has them
 
 // Bytes move only to a lower address, over themselves at times; the
 // platform moves them a word at a time.
@@ -201,7 +201,7 @@ void open_for_input(Text name, uint8_t channel) {
     data_remains = true;
     physical_end_met = false;
     cr_line_end_met = line_feed_met = false;
-    wide_vectors = wide_vectors_work();
+    vectors = chunk_vectors();
 }
 
 Text read_line(uint8_t channel) {
@@ -245,7 +245,8 @@ void pass_lines(uint8_t channel, LineTest wanted, Text lead) {
     for (;;) {
         // A chunk pass begins behind a line end that this loop has met.
         if (chunks && last && at >= chunks_again) {
-            uint8_t* stop = pass_chunks<byte_vector, wide_byte_vector>(at, data_end, last, last_length, lead, wide_vectors);
+            uint8_t* stop = pass_chunks<byte_vector, wide_byte_vector, widest_byte_vector>(at, data_end, last, last_length, lead,
+                                                                                             vectors);
             chunks_again = stop + 1;  // the line that holds the stop is taken one at a time
         }
         uint16_t length;

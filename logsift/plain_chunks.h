@@ -18,9 +18,8 @@ constexpr uint8_t chunk_cr = 0x0D, chunk_lf = 0x0A;
 template <typename Vector>
 constexpr bool is_byte_vector = sizeof(Vector) > sizeof(machine_word);
 
-// A chunk is 128 bytes, four of AVX2's vectors or eight of SSE2's: its stop
-// test is asked once for all of them.
-template <typename Vector>
+// A chunk is 128 bytes, two of AVX-512's vectors, four of AVX2's or eight
+// of SSE2's: its stop test is asked once for all of them.
 constexpr uint16_t chunk_size = 128;
 
 // The lines that the reader's loop passes are shorter than this: two of
@@ -30,8 +29,7 @@ static_assert(2 * (short_line - 1) <= string_storage_size && short_line - 1 <= l
 
 // The bytes that one pass of plain_chunks_length covers at most: a line
 // that lies wholly in them is a short line.
-template <typename Vector>
-constexpr uint16_t plain_run_most = short_line / chunk_size<Vector> * chunk_size<Vector>;
+constexpr uint16_t plain_run_most = short_line / chunk_size * chunk_size;
 
 // What a chunk is searched for of the lead that every wanted line begins
 // with, in every lane at once: its first two bytes and its last two. Where
@@ -59,95 +57,6 @@ inline bool probe_fits(const uint8_t* at, const LeadProbe& probe) {
     return true;
 }
 
-// Vectors go by reference: a wide one by value would be passed otherwise
-// in code for processors with and without them.
-template <typename Vector>
-ALWAYS_INLINE void load_vector(Vector& vector, const uint8_t* at) {
-    __builtin_memcpy(&vector, at, sizeof vector);
-}
-
-// The lanes of the vector at at whose byte stops a pass, FFh in each, in
-// control and lead. control: a control byte (below 20h) other than a CR,
-// or an LF right after a CR (a CR right after a CR stops it too). lead:
-// the probe's bytes stand there. at[-1] and the bytes behind the vector up
-// to the probe's last are read too.
-template <typename Vector>
-ALWAYS_INLINE void stop_lanes(Vector& control, Vector& lead, const uint8_t* at, const LeadProbe& probe) {
-    typedef signed char Signed __attribute__((vector_size(sizeof(Vector))));
-    Vector x, before, second, before_last, last;
-    load_vector(x, at);
-    load_vector(before, at - 1);
-    load_vector(second, at + 1);
-    load_vector(before_last, at + probe.last - 1);
-    load_vector(last, at + probe.last);
-    // The byte a line end has there, a CR or, right after a CR, an LF, turns
-    // each lane into 0 where it stands; a control byte stays one, any other
-    // byte stays 20h or above. Then the lanes from 1 to 1Fh stop, told by
-    // one signed compare once 1 has become its lowest value.
-    Vector after_cr = reinterpret_cast<Vector>(before == chunk_cr);
-    Vector apart = x ^ ((after_cr & (chunk_cr ^ chunk_lf)) ^ chunk_cr);
-    control = reinterpret_cast<Vector>(reinterpret_cast<Signed>(apart + 0x7F) < static_cast<signed char>(0x9F));
-    lead = reinterpret_cast<Vector>(x == probe.first) & reinterpret_cast<Vector>(second == probe.second) &
-           reinterpret_cast<Vector>(before_last == probe.before_last_byte) &
-           reinterpret_cast<Vector>(last == probe.last_byte);
-}
-
-// The first byte of the vector at at that stops a pass: a control lane, or
-// a lead lane that begins a line with the lead's bytes; sizeof(Vector)
-// when none does.
-template <typename Vector>
-ALWAYS_INLINE uint16_t first_stop(const uint8_t* at, const LeadProbe& probe) {
-    Vector control, lead;
-    stop_lanes(control, lead, at, probe);
-    uint64_t controls = lane_bits(control);
-    for (uint64_t lanes = controls | lane_bits(lead); lanes; lanes &= lanes - 1) {
-        uint16_t lane = lowest_set_bit(lanes);
-        if (((controls >> lane) & 1) || probe_fits(at + lane, probe)) return lane;
-    }
-    return sizeof(Vector);
-}
-
-// The first byte of the chunk at at that stops a pass (stop_lanes); the
-// chunk's size when none does. The lanes are asked all together first;
-// only in a chunk where one of them is found, which is rare, are they
-// looked at one by one.
-template <typename Vector>
-ALWAYS_INLINE uint16_t chunk_stop(const uint8_t* at, const LeadProbe& probe) {
-    Vector any{};
-    for (uint16_t i = 0; i < chunk_size<Vector>; i = static_cast<uint16_t>(i + sizeof(Vector))) {
-        Vector control, lead;
-        stop_lanes(control, lead, at + i, probe);
-        any |= control | lead;
-    }
-    if (LIKELY(!any_lane(any))) return chunk_size<Vector>;
-    for (uint16_t i = 0; i < chunk_size<Vector>; i = static_cast<uint16_t>(i + sizeof(Vector))) {
-        uint16_t lane = first_stop<Vector>(at + i, probe);
-        if (lane < sizeof(Vector)) return static_cast<uint16_t>(i + lane);
-    }
-    return chunk_size<Vector>;
-}
-
-// How many bytes from bytes hold only plain lines and their ends (CR, or
-// CR LF) and no line that begins with the lead: up to the first byte that
-// stops a pass, or whole chunks. bytes must begin a line, behind the end of
-// the line before it; count bytes are there. At most plain_run_most, and
-// the last chunk looked at has two bytes behind it in the count, so that a
-// line that ends in the chunks has data behind its end.
-template <typename Vector>
-ALWAYS_INLINE uint16_t plain_chunks_length(const uint8_t* bytes, uint16_t count, const LeadProbe& probe) {
-    constexpr uint16_t chunk = chunk_size<Vector>;
-    if (count < chunk + 2) return 0;
-    uint16_t last = static_cast<uint16_t>(count - chunk - 2);  // the furthest start of a chunk
-    if (last > plain_run_most<Vector> - chunk) last = plain_run_most<Vector> - chunk;
-    uint16_t length = 0;
-    while (length <= last) {
-        uint16_t passed = chunk_stop<Vector>(bytes + length, probe);
-        length = static_cast<uint16_t>(length + passed);
-        if (passed < chunk) break;
-    }
-    return length;
-}
-
 // The bytes behind from that begin a line, where [from, to) holds only
 // plain lines and their ends: behind the last line end before to (an LF
 // at to goes with a CR before it), or from. A word a step: in it the line
@@ -171,38 +80,57 @@ ALWAYS_INLINE uint8_t* line_start_before(uint8_t* from, uint8_t* to) {
     return at;
 }
 
-// The passes made in the wider vectors, counted where their code is
-// entered: a processor without them must never get there, and the tests
-// see by it that it does not (a pass covers up to 16 KiB: the count costs
-// nothing).
-inline uint32_t wide_passes_made = 0;
+// The chunk pass in each width of vectors, each compiled for the
+// processors that have it. Each counts its passes where its code is
+// entered: a processor without its vectors must never get there, and the
+// tests see by it that it does not (a pass covers up to 16 KiB: the count
+// costs nothing).
+namespace narrow_chunks {
+inline uint32_t passes_made = 0;
+#include "chunk_rule.h"
+}  // namespace narrow_chunks
 
-// The chunk pass in the wider vectors, compiled for the processors that
-// have them.
-template <typename Vector>
-wide_vector_code NEVER_INLINE uint16_t wide_chunks_length(const uint8_t* bytes, uint16_t count, const LeadProbe& probe) {
-    ++wide_passes_made;
-    return plain_chunks_length<Vector>(bytes, count, probe);
+wide_vector_code_begin
+namespace wide_chunks {
+inline uint32_t passes_made = 0;
+#include "chunk_rule.h"
+}  // namespace wide_chunks
+vector_code_end
+
+widest_vector_code_begin
+namespace widest_chunks {
+inline uint32_t passes_made = 0;
+#include "chunk_rule.h"
+}  // namespace widest_chunks
+vector_code_end
+
+// Which vectors a pass is made in: the platform's byte_vector, or the wide
+// or the widest ones where the processor has them.
+enum class ChunkVectors : uint8_t { narrow, wide, widest };
+
+inline ChunkVectors chunk_vectors() {
+    if (widest_vectors_work()) return ChunkVectors::widest;
+    return wide_vectors_work() ? ChunkVectors::wide : ChunkVectors::narrow;
 }
 
 // Where the platform compares by vectors: passes the plain lines from at,
-// which begins a line behind the end of the one before it, in the wide
-// vectors when wide (the processor has them). Moves at to the line that
+// which begins a line behind the end of the one before it, in the vectors
+// chosen. Moves at to the line that
 // holds the first byte not passed, and last to the line before it; returns
 // that byte. A pass that ends only for its length is followed by the next,
 // from the line it ended in. Every line passed has a byte other than Ctrl-Z
 // behind it, as the end test after it would find: a line that a Ctrl-Z
 // follows is left where it is.
-template <typename Vector, typename Wide>
+template <typename Vector, typename Wide, typename Widest>
 inline uint8_t* pass_chunks(uint8_t*& at, uint8_t* end, const uint8_t*& last, uint16_t& last_length, Text lead,
-                            bool wide) {
+                            ChunkVectors vectors) {
     if constexpr (is_byte_vector<Vector>) {
         const LeadProbe probe = lead_probe(lead);
-        const uint16_t most = wide ? plain_run_most<Wide> : plain_run_most<Vector>;
         for (;;) {
             uint16_t count = static_cast<uint16_t>(end - at);
-            uint16_t length = wide ? wide_chunks_length<Wide>(at, count, probe)
-                                   : plain_chunks_length<Vector>(at, count, probe);
+            uint16_t length = vectors == ChunkVectors::widest ? widest_chunks::plain_chunks_length<Widest>(at, count, probe)
+                              : vectors == ChunkVectors::wide ? wide_chunks::plain_chunks_length<Wide>(at, count, probe)
+                                                              : narrow_chunks::plain_chunks_length<Vector>(at, count, probe);
             uint8_t* stop = at + length;
             uint8_t* start = line_start_before(at, stop);
             // No line ended before the stop, or the last one to end there is the
@@ -215,10 +143,10 @@ inline uint8_t* pass_chunks(uint8_t*& at, uint8_t* end, const uint8_t*& last, ui
             last = line_start_before(at, cr);
             last_length = static_cast<uint16_t>(cr - last);
             at = start;
-            if (length < most) return stop;
+            if (length < plain_run_most) return stop;
         }
     } else {
-        (void)end, (void)last, (void)last_length, (void)lead, (void)wide;
+        (void)end, (void)last, (void)last_length, (void)lead, (void)vectors;
         return at;
     }
 }
