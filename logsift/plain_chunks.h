@@ -57,6 +57,14 @@ inline bool probe_fits(const uint8_t* at, const LeadProbe& probe) {
     return true;
 }
 
+// The length of the plain line at line, which ends right before start, at
+// a CR or at the LF of a CR LF.
+ALWAYS_INLINE uint16_t length_before(const uint8_t* line, const uint8_t* start) {
+    const uint8_t* cr = start - 1;
+    if (*cr == chunk_lf) --cr;
+    return static_cast<uint16_t>(cr - line);
+}
+
 // The bytes behind from that begin a line, where [from, to) holds only
 // plain lines and their ends: behind the last line end before to (an LF
 // at to goes with a CR before it), or from. A word a step: in it the line
@@ -122,8 +130,7 @@ inline ChunkVectors chunk_vectors() {
 // behind it, as the end test after it would find: a line that a Ctrl-Z
 // follows is left where it is.
 template <typename Vector, typename Wide, typename Widest>
-inline uint8_t* pass_chunks(uint8_t*& at, uint8_t* end, const uint8_t*& last, uint16_t& last_length, Text lead,
-                            ChunkVectors vectors) {
+inline uint8_t* pass_chunks(uint8_t*& at, uint8_t* end, const uint8_t*& last, Text lead, ChunkVectors vectors) {
     if constexpr (is_byte_vector<Vector>) {
         const LeadProbe probe = lead_probe(lead);
         for (;;) {
@@ -141,12 +148,11 @@ inline uint8_t* pass_chunks(uint8_t*& at, uint8_t* end, const uint8_t*& last, ui
             uint8_t* cr = start - 1;
             if (*cr == chunk_lf) --cr;
             last = line_start_before(at, cr);
-            last_length = static_cast<uint16_t>(cr - last);
             at = start;
             if (length < plain_run_most) return stop;
         }
     } else {
-        (void)end, (void)last, (void)last_length, (void)lead, (void)vectors;
+        (void)end, (void)last, (void)lead, (void)vectors;
         return at;
     }
 }
