@@ -19,7 +19,7 @@ inline Word control_lanes(Word word) {
 
 // The lane of the lowest flag of lanes, which must hold one.
 template <typename Word>
-inline uint16_t lowest_lane(Word lanes) { return static_cast<uint16_t>(lowest_set_bit(lanes) >> 3); }
+inline unsigned lowest_lane(Word lanes) { return lowest_set_bit(lanes) >> 3u; }
 
 // How many bytes from the start of bytes[0, count) come before the first
 // control byte (below 20h). CR, LF, NUL and Ctrl-Z, the bytes that the line
@@ -83,18 +83,25 @@ constexpr uint16_t text_run_overread = 2 * sizeof(machine_word);
 // it. Two words, not more: the turn that holds a line's end then takes few
 // steps to tell its word, and a line of a few dozen bytes is most lines.
 template <typename Word>
+ALWAYS_INLINE Word flagged_lanes(const uint8_t* word) {
+    constexpr Word ones = static_cast<Word>(~Word{0}) / 0xFF;
+    return static_cast<Word>((load_word<Word>(word) - ones * 0x20) & (ones * 0x80));
+}
+
+template <typename Word>
 ALWAYS_INLINE const uint8_t* first_flagged(const uint8_t* bytes) {
     constexpr Word ones = static_cast<Word>(~Word{0}) / 0xFF;
     constexpr uint16_t w = sizeof(Word);
-    auto flags = [](const uint8_t* word) { return static_cast<Word>((load_word<Word>(word) - ones * 0x20) & (ones * 0x80)); };
-    const uint8_t* at = bytes;
+    // The first word on its own: a line of a few bytes ends in it.
+    if (Word lanes = flagged_lanes<Word>(bytes)) return bytes + lowest_lane(lanes);
+    const uint8_t* at = bytes + w;
     for (;; at += 2 * w) {
         Word any = static_cast<Word>((load_word<Word>(at) - ones * 0x20) | (load_word<Word>(at + w) - ones * 0x20));
         if (any & (ones * 0x80)) break;
     }
     const uint8_t* word = forget_value(at);  // the words are loaded again, one after the other
-    Word lanes = flags(word);
-    if (!lanes) lanes = flags(word += w);
+    Word lanes = flagged_lanes<Word>(word);
+    if (!lanes) lanes = flagged_lanes<Word>(word += w);
     return word + lowest_lane(lanes);
 }
 
@@ -110,6 +117,7 @@ ALWAYS_INLINE const uint8_t* text_stop(const uint8_t* bytes) {
 }
 
 inline uint8_t* first_flagged(uint8_t* bytes) { return const_cast<uint8_t*>(first_flagged<machine_word>(bytes)); }
+inline machine_word flagged_lanes(const uint8_t* word) { return flagged_lanes<machine_word>(word); }
 inline const uint8_t* text_stop(const uint8_t* bytes) { return text_stop<machine_word>(bytes); }
 inline uint8_t* text_stop(uint8_t* bytes) { return const_cast<uint8_t*>(text_stop<machine_word>(bytes)); }
 

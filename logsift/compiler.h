@@ -32,8 +32,12 @@ ALWAYS_INLINE T forget_value(T value) {
 #define UNLIKELY(condition) __builtin_expect(!!(condition), 0)
 
 // The number of the lowest set bit; word must not be 0.
-inline uint16_t lowest_set_bit(uint32_t word) { return static_cast<uint16_t>(__builtin_ctz(word)); }
-inline uint16_t lowest_set_bit(uint64_t word) { return static_cast<uint16_t>(__builtin_ctzll(word)); }
+inline unsigned lowest_set_bit(uint32_t word) { return static_cast<unsigned>(__builtin_ctz(word)); }
+inline unsigned lowest_set_bit(uint64_t word) { return static_cast<unsigned>(__builtin_ctzll(word)); }
+
+// The number of the highest set bit; word must not be 0.
+inline unsigned highest_set_bit(uint32_t word) { return static_cast<unsigned>(31 - __builtin_clz(word)); }
+inline unsigned highest_set_bit(uint64_t word) { return static_cast<unsigned>(63 - __builtin_clzll(word)); }
 
 // A word of the bytes at at, in the machine's byte order, at any alignment.
 template <typename Word>

@@ -36,7 +36,7 @@ bool data_remains;     // cleared for good at the physical end or a Ctrl-Z
 bool physical_end_met; // a read gave 0 bytes: no read is asked again
 bool cr_line_end_met;  // a line has ended at a CR
 bool line_feed_met;    // an LF was taken into a line
-bool wide_vectors;     // the processor has the platform's wide vectors
+ChunkVectors vectors;  // those of the chunk passes, as the processor has them
 
 // Bytes move only to a lower address, over themselves at times; the
 // platform moves them a word at a time.
@@ -118,38 +118,30 @@ void take_into_line(uint16_t count) {
     next += count;
 }
 
-// plain_line for any end but CR LF in the data: a byte of A0h or above
+// plain_line_end for any end but CR LF in the data: a byte of A0h or above
 // where the scan stopped, a lone CR, a line that runs to the end of the
 // data, which has the next block read in behind it where the byte rules
 // would read it (while its text, beside kept_length bytes kept, keeps both
 // limits, and the window has room), or a line of another shape (nullptr).
-RARELY_RUN uint8_t* unusual_plain_line(uint8_t* at, uint8_t* stop, uint16_t kept_length, uint16_t& length) {
+RARELY_RUN uint8_t* unusual_line_end(uint8_t* at, uint8_t* stop, uint16_t kept_length) {
     if (*stop >= 0x20) stop = text_stop_apart(stop + 1);  // a byte of A0h or above: text
     while (stop + 1 >= data_end) {  // the byte after it is not there
         if (stop < data_end && *stop != carriage_return) return nullptr;
         if (line_room_error(kept_length, 0, static_cast<uint16_t>(stop - at)) || !read_behind()) return nullptr;
         stop = text_stop_apart(stop);
     }
-    if (*stop != carriage_return) return nullptr;
-    length = static_cast<uint16_t>(stop - at);
-    uint8_t* after = stop + 1;
-    if (*after == line_feed) ++after;
-    return after;
+    return *stop == carriage_return ? stop : nullptr;
 }
 
-// The usual line, the only one a fast path takes: text up to a CR, the
-// byte after the CR read too (an LF there goes with it). Gives the byte
-// behind the line's end, and the text's length in length; nullptr for a
-// line of any other shape.
-// stop: first_flagged of at. The usual end, CR LF, is taken on two
-// compares: an LF is data read, as the byte behind the data is a NUL.
-ALWAYS_INLINE uint8_t* plain_line(uint8_t* at, uint8_t* stop, uint16_t kept_length, uint16_t& length) {
-    if (LIKELY(stop[0] == carriage_return && stop[1] == line_feed)) {
-        length = static_cast<uint16_t>(stop - at);
-        return stop + 2;
-    }
-    return unusual_plain_line(at, stop, kept_length, length);
+// The usual line, the only one a fast path takes, is text up to a CR LF:
+// that is one compare at stop, the first_flagged byte of the line (an LF is
+// data read, as the byte behind the data is a NUL).
+ALWAYS_INLINE bool ends_in_cr_lf(const uint8_t* stop) {
+    return LIKELY(load_word<uint16_t>(stop) == (carriage_return | line_feed << 8));
 }
+
+// The byte behind the end of a plain line, whose CR is at cr.
+ALWAYS_INLINE uint8_t* behind_line_end(uint8_t* cr) { return cr + 1 + (cr[1] == line_feed); }
 
 // Any line, across as many blocks as it needs.
 RARELY_RUN Text read_line_across() {
@@ -201,7 +193,7 @@ void open_for_input(Text name, uint8_t channel) {
     data_remains = true;
     physical_end_met = false;
     cr_line_end_met = line_feed_met = false;
-    wide_vectors = wide_vectors_work();
+    vectors = chunk_vectors();
 }
 
 Text read_line(uint8_t channel) {
@@ -209,9 +201,11 @@ Text read_line(uint8_t channel) {
     // Nearly every line is a plain line: it is taken where it lies. A Ctrl-Z
     // after the CR is left for the next look at the data, which ends there.
     if (data_remains) {
-        uint16_t length;
-        uint8_t* after = plain_line(next, text_stop_apart(next), kept.length, length);
-        if (after && !line_room_error(kept.length, 0, length)) {
+        uint8_t* cr = text_stop_apart(next);
+        uint8_t* after = cr + 2;
+        if (!ends_in_cr_lf(cr) && (cr = unusual_line_end(next, cr, kept.length))) after = behind_line_end(cr);
+        uint16_t length = cr ? static_cast<uint16_t>(cr - next) : 0;
+        if (cr && !line_room_error(kept.length, 0, length)) {
             cr_line_end_met = true;
             Text text{next, length};
             next = after;
@@ -221,54 +215,86 @@ Text read_line(uint8_t channel) {
     return read_line_across();
 }
 
-// Two lines shorter than this keep both limits side by side: the loop of
-// pass_lines takes no other, and needs no other test of the limits.
-constexpr uint16_t short_line = 0x4000;
-static_assert(2 * (short_line - 1) <= string_storage_size && short_line - 1 <= line_max_length, "short lines");
+namespace {
 
-// True when the line at at, length bytes long, does not begin with lead
-// (and lead is not empty): one compare with its first byte, first, refuses
-// nearly every line.
-ALWAYS_INLINE bool outside_lead(const uint8_t* at, uint16_t length, Text lead, uint8_t first) {
-    if (*at != first) return lead.length != 0;
-    return lead.length && (length < lead.length || (lead.length > 1 && at[1] != lead.bytes[1]));
+// What pass_lines is asked: the caller's test, the lead of every line it
+// takes, and the lead's last word. Kept here rather than in the loop's
+// registers, which it needs for the lines.
+struct Asked {
+    LineTest wanted;
+    Text lead;
+    machine_word lead_tail;
+} asked;
+
+// Whether the line from at to its CR at cr, whose first two bytes are the
+// lead's, is wanted: only when it is as long as the lead, and the lead's
+// last word stands where it would, is the caller's test asked. A log's
+// lines begin with the same few bytes more often than not.
+NEVER_INLINE bool line_wanted(const uint8_t* at, const uint8_t* cr) {
+    uint16_t length = static_cast<uint16_t>(cr - at);
+    const Text lead = asked.lead;
+    if (length < lead.length) return false;
+    if (lead.length >= sizeof(machine_word) &&
+        load_word<machine_word>(at + lead.length - sizeof(machine_word)) != asked.lead_tail)
+        return false;
+    return asked.wanted(Text{at, length});
 }
+
+// A line that the loop passes has the byte behind it looked at once, on
+// one compare: a byte up to Ctrl-Z is rare there. Then true when the pass
+// must end before the line: no byte is left behind it (a line that ends
+// with the data has the next block read in behind it first, where there is
+// room), or it is a Ctrl-Z that ends the data, as the end test would find.
+RARELY_RUN bool ends_the_pass(const uint8_t* after) {
+    if (after == data_end && !read_behind()) return true;
+    return *after == end_of_file_mark && !device;
+}
+
+}  // namespace
 
 // The scan's common case in one loop: a plain line, then the next, with no
 // call and no bookkeeping per line; where vectors compare, whole chunks of
 // such lines at once.
 void pass_lines(uint8_t channel, LineTest wanted, Text lead) {
     check_channel(channel);
-    if (!data_remains || kept.length >= short_line) return;
+    if (!data_remains || kept.length >= short_line || lead.length < 2) return;
     uint8_t* at = next;
-    const uint8_t* last = nullptr;
-    uint16_t last_length = kept.length;
-    const bool chunks = is_byte_vector<byte_vector> && lead.length >= 2;
+    const uint8_t* last = nullptr;  // the line before at; its length is told by where at begins
+    const bool chunks = is_byte_vector<byte_vector> && lead.length >= 2 && lead.bytes[0] >= 0x20;
     uint8_t* chunks_again = at;  // the lines before this are taken one at a time
-    const uint8_t first = lead.length ? lead.bytes[0] : 0;
+    const uint16_t lead_start = load_word<uint16_t>(lead.bytes);  // its first two bytes
+    asked = Asked{wanted, lead,
+                  lead.length >= sizeof(machine_word) ? load_word<machine_word>(lead.bytes + lead.length - sizeof(machine_word))
+                                                      : 0};
     // Only positions move: the kept text is set once, to the last line taken.
     for (;;) {
         // A chunk pass begins behind a line end that this loop has met.
         if (chunks && last && at >= chunks_again) {
-            uint8_t* stop = pass_chunks<byte_vector, wide_byte_vector>(at, data_end, last, last_length, lead, wide_vectors);
-            chunks_again = stop + chunk_size<byte_vector>;
+            uint8_t* stop = pass_chunks<byte_vector, wide_byte_vector, widest_byte_vector>(at, data_end, last, lead, vectors);
+            chunks_again = stop + 1;  // the line that holds the stop is taken one at a time
         }
-        uint16_t length;
-        uint8_t* after = plain_line(at, first_flagged(at), last_length, length);
-        if (!after) break;
-        if (length >= short_line) break;  // left to read_line, which tests its limits
-        if (!outside_lead(at, length, lead, first) && wanted(Text{at, length})) break;
-        // The end test must find a byte other than Ctrl-Z: a line that
-        // ends with the data has the next block read in behind it first.
-        if (after == data_end && !read_behind()) break;
-        if (*after == end_of_file_mark && !device) break;
+        // A line that ends in its first word at a CR LF is the short one:
+        // no other test of its end and its length.
+        machine_word lanes = flagged_lanes(at);
+        uint8_t* cr = at + (lanes ? lowest_lane(lanes) : 0);
+        uint8_t* after = cr + 2;
+        if (!lanes || !ends_in_cr_lf(cr)) {
+            if (!lanes) cr = first_flagged(at + sizeof(machine_word));
+            after = cr + 2;
+            if (!ends_in_cr_lf(cr)) {
+                if (!(cr = unusual_line_end(at, cr, last ? length_before(last, at) : kept.length))) break;
+                after = behind_line_end(cr);
+            }
+            if (cr - at >= short_line) break;  // left to read_line, which tests its limits
+        }
+        if (load_word<uint16_t>(at) == lead_start && line_wanted(at, cr)) break;
+        if (*after <= end_of_file_mark && ends_the_pass(after)) break;
         last = at;
-        last_length = length;
         at = after;
     }
     if (!last) return;
     next = at;
-    kept = Text{last, last_length};
+    kept = Text{last, length_before(last, at)};
     cr_line_end_met = true;  // as read_line notes each line that ends at a CR
 }
 

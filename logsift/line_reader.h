@@ -29,8 +29,9 @@ using LineTest = bool (*)(Text line);
 // any line of another shape, is left for read_line. Every line that wanted
 // takes begins with lead: a line that does not is refused without asking
 // wanted, and where the platform compares bytes by vectors, whole runs of
-// plain lines in which lead's first two bytes never occur are passed at
-// once. An empty lead tells nothing.
+// plain lines none of which begins with lead are passed at once. With a
+// lead shorter than two bytes no line is passed: each is left for
+// read_line.
 void pass_lines(uint8_t channel, LineTest wanted, Text lead = Text{nullptr, 0});
 
 // True when no data byte is left in the file.

@@ -75,8 +75,13 @@ void write_bytes(const uint8_t* bytes, uint16_t count) {
         bytes += went + 1;
         count = static_cast<uint16_t>(count - went - 1);
     }
-    for (uint16_t i = 0; i < count; ++i) {
-        pending[pending_count++] = bytes[i];
+    while (count) {
+        uint16_t room = static_cast<uint16_t>(output_block_size - pending_count);
+        uint16_t taken = count < room ? count : room;
+        __builtin_memcpy(pending + pending_count, bytes, taken);
+        pending_count = static_cast<uint16_t>(pending_count + taken);
+        bytes += taken;
+        count = static_cast<uint16_t>(count - taken);
         if (pending_count == output_block_size) write_pending();
     }
 }

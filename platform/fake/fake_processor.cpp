@@ -4,15 +4,19 @@
 
 namespace {
 
-bool taken_away = false;  // set before any other static start-up may ask
+fake::Vectors limit = fake::Vectors::widest;  // set before any other static start-up may ask
 
 }  // namespace
 
 namespace fake {
 
-void take_wide_vectors_away(bool away) { taken_away = away; }
-bool has_wide_vectors() { return !taken_away && __builtin_cpu_supports("avx2"); }
+void limit_vectors(Vectors widest) { limit = widest; }
+bool has_wide_vectors() { return limit >= Vectors::wide && __builtin_cpu_supports("avx2"); }
+bool has_widest_vectors() {
+    return limit >= Vectors::widest && has_wide_vectors() && __builtin_cpu_supports("avx512bw");
+}
 
 }  // namespace fake
 
 bool wide_vectors_work() { return fake::has_wide_vectors(); }
+bool widest_vectors_work() { return fake::has_widest_vectors(); }

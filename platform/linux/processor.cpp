@@ -3,3 +3,4 @@
 #include "platform_limits.h"
 
 bool wide_vectors_work() { return __builtin_cpu_supports("avx2"); }
+bool widest_vectors_work() { return wide_vectors_work() && __builtin_cpu_supports("avx512bw"); }

@@ -11,8 +11,12 @@ using machine_word = uint32_t;
 // No vector registers: no compare is wider than the word's.
 using byte_vector = machine_word;
 using wide_byte_vector = machine_word;
-#define wide_vector_code
+using widest_byte_vector = machine_word;
+#define wide_vector_code_begin
+#define widest_vector_code_begin
+#define vector_code_end
 inline bool wide_vectors_work() { return false; }
+inline bool widest_vectors_work() { return false; }
 // Each write request goes out to its file or device as it is asked.
 constexpr bool buffered_output = false;
 // The workstation file that NETSIM.COM holds, in its one segment.

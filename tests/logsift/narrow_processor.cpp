@@ -1,9 +1,9 @@
-// The whole test program runs on a processor without the wide vectors:
-// logsift's reader then takes the narrow ones, whatever the host has.
+// The whole test program runs on a processor without the wider vectors:
+// logsift's reader then takes SSE2's, whatever the host has.
 #include "fake_processor.h"
 
 namespace {
 
-[[maybe_unused]] const bool narrow = (fake::take_wide_vectors_away(true), true);
+[[maybe_unused]] const bool narrow = (fake::limit_vectors(fake::Vectors::narrow), true);
 
 }  // namespace

@@ -1,6 +1,6 @@
-// Passing whole chunks of plain lines by vectors, with SSE2's 16 bytes and
-// AVX2's 32 (compiled here for any x86-64: the same lanes, two at a time),
-// against a byte-at-a-time statement of what a chunk may hold.
+// The chunk pass in each width of vectors the host has (SSE2's 16 bytes,
+// AVX2's 32, AVX-512's 64), against a byte-at-a-time statement of where a
+// pass must stop.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,26 +11,26 @@
 
 namespace {
 
-using Vector16 = uint8_t __attribute__((vector_size(16)));
-using Vector32 = uint8_t __attribute__((vector_size(32)));
-
 constexpr uint8_t cr = 0x0D, lf = 0x0A;
+const std::string lead = "1.1.110";
 
-// The plain statement: a chunk passes when every byte below 20h in it is a
-// CR or an LF right after a CR, and no byte in it is first followed by
-// second; passes stop two bytes short of the count and at most at most.
-uint16_t model_length(const uint8_t* bytes, uint16_t count, uint8_t first, uint8_t second, uint16_t chunk,
-                      uint16_t most) {
-    uint16_t length = 0;
-    while (length + chunk + 2 <= count && length + chunk <= most) {
-        for (uint16_t i = length; i < length + chunk; ++i) {
-            uint8_t b = bytes[i];
-            if (b < 0x20 && b != cr && !(b == lf && bytes[i - 1] == cr)) return length;
-            if (b == first && bytes[i + 1] == second) return length;
-        }
-        length = static_cast<uint16_t>(length + chunk);
+// The plain statement: the first byte that stops a pass is a control byte
+// other than a CR (unless right after a CR) or an LF right after a CR, or
+// the first of a line (behind a CR or an LF) that begins with the lead.
+// A pass looks at whole chunks as long as two bytes stand behind the chunk
+// and at most plain_run_most bytes are looked at; with no stop in them it
+// passes them all.
+uint16_t model_length(const uint8_t* bytes, uint16_t count) {
+    uint16_t covered = 0;
+    while (covered + chunk_size + 2 <= count && covered + chunk_size <= plain_run_most) covered += chunk_size;
+    for (uint16_t i = 0; i < covered; ++i) {
+        uint8_t b = bytes[i], before = bytes[i - 1];
+        bool line_end = (b == cr && before != cr) || (b == lf && before == cr);
+        if (b < 0x20 && !line_end) return i;
+        bool line_start = before == cr || before == lf;
+        if (line_start && std::string(reinterpret_cast<const char*>(bytes + i), lead.size()) == lead) return i;
     }
-    return length;
+    return covered;
 }
 
 // Plain lines of 20 to 79 bytes, CR LF or a lone CR, behind a line end.
@@ -50,68 +50,91 @@ std::vector<uint8_t> plain_lines(size_t size, uint32_t seed) {
     return bytes;
 }
 
-template <typename Vector>
-void check_stops(const char* name) {
-    constexpr uint16_t chunk = chunk_size<Vector>;
-    // One byte of each kind put at every place of the first three chunks of
-    // plain lines: the bytes that stop a pass, and those that never do.
-    struct Byte {
+using Pass = uint16_t (*)(const uint8_t*, uint16_t, const LeadProbe&);
+struct Width {
+    const char* name;
+    Pass pass;
+    bool here;  // the host has its vectors
+};
+
+std::vector<Width> widths() {
+    return {
+        {"SSE2", narrow_chunks::plain_chunks_length<byte_vector>, true},
+        {"AVX2", wide_chunks::plain_chunks_length<wide_byte_vector>, wide_vectors_work()},
+        {"AVX-512", widest_chunks::plain_chunks_length<widest_byte_vector>, widest_vectors_work()},
+    };
+}
+
+TEST(PlainChunks, StopAtTheFirstByteOfAnotherShape) {
+    const LeadProbe probe = lead_probe(Text{reinterpret_cast<const uint8_t*>(lead.data()), uint16_t(lead.size())});
+    // Bytes of each kind put at every place of the first three chunks of
+    // plain lines, with the bytes behind them: those that stop a pass, and
+    // those that never do.
+    const struct {
         const char* what;
-        uint8_t byte;
-        uint8_t behind;  // put after it, unless 0
+        std::string bytes;
+        bool lf_alone;  // an LF whose byte before is no CR
+    } kinds[] = {
+        {"NUL", std::string(1, '\0'), false},
+        {"lone LF", "\n", true},
+        {"Ctrl-Z", "\x1a", false},
+        {"TAB", "\t", false},
+        {"1Fh", "\x1f", false},
+        {"the lead", lead, false},
+        {"the lead behind a CR LF", "\r\n" + lead, false},
+        {"the lead behind a lone CR", "\r" + lead, false},
+        {"the lead's first, last two", "1x1x110", false},
+        {"another message number", "\r\n1.1.100 x", false},
+        {"the lead but its last", "\r\n1.1.11x", false},
+        {"CR alone", "\rx", false},
+        {"CR CR", "\r\r", false},
+        {"CR LF", "\r\n", false},
+        {"CR LF LF", "\r\n\n", false},
+        {"80h", "\x80", false},
+        {"FFh", "\xff", false},
+        {"A0h", "\xa0", false},
+        {"7Fh", "\x7f", false},
+        {"space", " ", false},
     };
-    const Byte kinds[] = {
-        {"NUL", 0x00, 0},         {"lone LF", 'x', 0},      {"Ctrl-Z", 0x1A, 0},  {"TAB", 0x09, 0},
-        {"1Fh", 0x1F, 0},         {"lead", '1', '.'},       {"lead's first only", '1', 'x'},
-        {"CR alone", cr, 'x'},    {"CR LF", cr, lf},        {"80h", 0x80, 0},    {"FFh", 0xFF, 0},
-        {"A0h", 0xA0, 0},         {"7Fh", 0x7F, 0},         {"space", 0x20, 0},
-    };
-    for (uint32_t seed = 1; seed <= 4; ++seed) {
-        std::vector<uint8_t> base = plain_lines(3 * chunk + 40, seed);
-        for (const Byte& kind : kinds) {
-            for (size_t at = 2; at < 3 * chunk + 2; ++at) {
-                std::vector<uint8_t> bytes = base;
-                if (kind.byte == 'x') {  // an LF whose byte before is no CR
-                    bytes[at - 1] = 'x';
-                    bytes[at] = lf;
-                } else {
-                    bytes[at] = kind.byte;
-                }
-                if (kind.behind) bytes[at + 1] = kind.behind;
-                // A count one byte past whole chunks leaves the last of them
-                // one byte behind: too few for a line end there.
-                for (uint16_t count : {static_cast<uint16_t>(bytes.size() - 2), static_cast<uint16_t>(2 * chunk + 3),
-                                       static_cast<uint16_t>(2 * chunk + 1), static_cast<uint16_t>(chunk + 1)}) {
-                    const uint8_t* start = bytes.data() + 2;
-                    ASSERT_EQ(plain_chunks_length<Vector>(start, count, '1', '.'),
-                              model_length(start, count, '1', '.', chunk, plain_run_most<Vector>))
-                        << name << ": " << kind.what << " at " << at - 2 << ", count " << count << ", seed " << seed;
+    for (const Width& width : widths()) {
+        if (!width.here) {
+            std::printf("the host has no %s: not tested\n", width.name);
+            continue;
+        }
+        for (uint32_t seed = 1; seed <= 3; ++seed) {
+            std::vector<uint8_t> base = plain_lines(3 * chunk_size + 60, seed);
+            for (const auto& kind : kinds) {
+                for (size_t at = 2; at < 3 * chunk_size + 2; ++at) {
+                    std::vector<uint8_t> bytes = base;
+                    if (kind.lf_alone) bytes[at - 1] = 'x';
+                    for (size_t i = 0; i < kind.bytes.size(); ++i) bytes[at + i] = uint8_t(kind.bytes[i]);
+                    // Counts that leave the last chunk one byte short of room
+                    // for a line end behind it, and that fit whole chunks.
+                    for (uint16_t count : {uint16_t(bytes.size() - 2 - 20), uint16_t(2 * chunk_size + 3),
+                                           uint16_t(2 * chunk_size + 1), uint16_t(chunk_size + 1)}) {
+                        const uint8_t* start = bytes.data() + 2;
+                        ASSERT_EQ(width.pass(start, count, probe), model_length(start, count))
+                            << width.name << ": " << kind.what << " at " << at - 2 << ", count " << count << ", seed "
+                            << seed;
+                    }
                 }
             }
         }
     }
 }
 
-TEST(PlainChunks, StopAtTheChunkThatHoldsAByteOfAnotherShape) {
-    check_stops<Vector16>("16-byte vectors");
-    check_stops<Vector32>("32-byte vectors");
-}
-
-template <typename Vector>
-void check_most() {
+TEST(PlainChunks, APassCoversAtMostWhatTheLimitsAllow) {
     // A whole input block of plain lines: a pass covers plain_run_most bytes,
     // short enough that a line within it keeps both limits beside the
-    // longest line kept.
-    std::vector<uint8_t> bytes = plain_lines(32768 + 2, 7);
-    const uint8_t* start = bytes.data() + 2;
-    EXPECT_EQ(plain_chunks_length<Vector>(start, 32768, '1', '.'), plain_run_most<Vector>);
-    EXPECT_LE(line_max_length + plain_run_most<Vector>, string_storage_size);
-    EXPECT_GT(line_max_length + plain_run_most<Vector> + chunk_size<Vector>, string_storage_size);
-}
-
-TEST(PlainChunks, APassCoversAtMostWhatTheLimitsAllow) {
-    check_most<Vector16>();
-    check_most<Vector32>();
+    // longest line the loop keeps.
+    const LeadProbe probe = lead_probe(Text{reinterpret_cast<const uint8_t*>(lead.data()), uint16_t(lead.size())});
+    std::vector<uint8_t> bytes = plain_lines(32768 + 2 + 32, 7);
+    for (const Width& width : widths()) {
+        if (!width.here) continue;
+        EXPECT_EQ(width.pass(bytes.data() + 2, 32768, probe), plain_run_most) << width.name;
+    }
+    EXPECT_LE(short_line + plain_run_most, string_storage_size);
+    EXPECT_LE(plain_run_most, short_line);
 }
 
 }  // namespace

@@ -1,0 +1,95 @@
+// The chunk pass in one width of vectors: plain_chunks.h includes this
+// file once for each width, in a namespace of its own, compiled for the
+// processors that have it; Vector is that width's vector. What is asked of
+// the lanes comes from the platform (vector_lanes.h). No include guard:
+// each inclusion is another width.
+
+// The lanes that the platform's compares find in a Vector.
+template <typename Vector>
+using Lanes = decltype(lanes_equal(Vector{}, Vector{}));
+
+// Vectors go by reference: a wide one by value would be passed otherwise
+// in code for processors with and without them.
+template <typename Vector>
+ALWAYS_INLINE void load_vector(Vector& vector, const uint8_t* at) { __builtin_memcpy(&vector, at, sizeof vector); }
+
+// The lanes of the vector at at whose byte stops a pass, in control and
+// lead. control: a control byte (below 20h) other than a CR, or an LF
+// right after a CR (a CR right after a CR stops it too). lead: the probe's
+// bytes stand there. at[-1] and the bytes behind the vector up to the
+// probe's last are read too.
+template <typename Vector>
+ALWAYS_INLINE void stop_lanes(Lanes<Vector>& control, Lanes<Vector>& lead, const uint8_t* at, const LeadProbe& probe) {
+    Vector x, before, second, before_last, last;
+    load_vector(x, at);
+    load_vector(before, at - 1);
+    load_vector(second, at + 1);
+    load_vector(before_last, at + probe.last - 1);
+    load_vector(last, at + probe.last);
+    // The byte a line end has there, a CR or, right after a CR, an LF, turns
+    // each lane into 0 where it stands; a control byte stays one, any other
+    // byte stays 20h or above. Then the lanes from 1 to 1Fh stop, told by
+    // one signed compare once 1 has become its lowest value.
+    Lanes<Vector> after_cr = lanes_equal(before, Vector{} + chunk_cr);
+    Vector apart = x ^ bytes_where(after_cr, Vector{} + chunk_lf, Vector{} + chunk_cr);
+    control = lanes_signed_below(apart + 0x7F, Vector{} + 0x9F);
+    lead = lanes_equal(x, Vector{} + probe.first) & lanes_equal(second, Vector{} + probe.second) &
+           lanes_equal(before_last, Vector{} + probe.before_last_byte) & lanes_equal(last, Vector{} + probe.last_byte);
+}
+
+// The first byte of the vector at at that stops a pass: a control lane, or
+// a lead lane that begins a line with the lead's bytes; sizeof(Vector)
+// when none does.
+template <typename Vector>
+ALWAYS_INLINE uint16_t first_stop(const uint8_t* at, const LeadProbe& probe) {
+    Lanes<Vector> control, lead;
+    stop_lanes<Vector>(control, lead, at, probe);
+    uint64_t controls = lane_bits(control);
+    for (uint64_t lanes = controls | lane_bits(lead); lanes; lanes &= lanes - 1) {
+        uint16_t lane = lowest_set_bit(lanes);
+        if (((controls >> lane) & 1) || probe_fits(at + lane, probe)) return lane;
+    }
+    return sizeof(Vector);
+}
+
+// The first byte of the chunk at at that stops a pass (stop_lanes); the
+// chunk's size when none does. The lanes are asked all together first;
+// only in a chunk where one of them is found, which is rare, are they
+// looked at one by one.
+template <typename Vector>
+ALWAYS_INLINE uint16_t chunk_stop(const uint8_t* at, const LeadProbe& probe) {
+    Lanes<Vector> any{};
+    for (uint16_t i = 0; i < chunk_size; i = static_cast<uint16_t>(i + sizeof(Vector))) {
+        Lanes<Vector> control, lead;
+        stop_lanes<Vector>(control, lead, at + i, probe);
+        any |= control | lead;
+    }
+    if (LIKELY(!any_lane(any))) return chunk_size;
+    for (uint16_t i = 0; i < chunk_size; i = static_cast<uint16_t>(i + sizeof(Vector))) {
+        uint16_t lane = first_stop<Vector>(at + i, probe);
+        if (lane < sizeof(Vector)) return static_cast<uint16_t>(i + lane);
+    }
+    return chunk_size;
+}
+
+// How many bytes from bytes hold only plain lines and their ends (CR, or
+// CR LF) and no line that begins with the lead: up to the first byte that
+// stops a pass, or whole chunks. bytes must begin a line, behind the end of
+// the line before it; count bytes are there. At most plain_run_most, and
+// the last chunk looked at has two bytes behind it in the count, so that a
+// line that ends in the chunks has data behind its end. Kept out of its
+// callers, compiled for this width's processors.
+template <typename Vector>
+inline NEVER_INLINE uint16_t plain_chunks_length(const uint8_t* bytes, uint16_t count, const LeadProbe& probe) {
+    ++passes_made;
+    if (count < chunk_size + 2) return 0;
+    uint16_t last = static_cast<uint16_t>(count - chunk_size - 2);  // the furthest start of a chunk
+    if (last > plain_run_most - chunk_size) last = plain_run_most - chunk_size;
+    uint16_t length = 0;
+    while (length <= last) {
+        uint16_t passed = chunk_stop<Vector>(bytes + length, probe);
+        length = static_cast<uint16_t>(length + passed);
+        if (passed < chunk_size) break;
+    }
+    return length;
+}
