@@ -109,10 +109,13 @@ ALWAYS_INLINE const uint8_t* first_flagged(const uint8_t* bytes) {
 // to come.
 template <typename Word>
 ALWAYS_INLINE const uint8_t* text_stop(const uint8_t* bytes) {
-    for (const uint8_t* from = bytes;;) {
-        const uint8_t* stop = first_flagged<Word>(from);
-        if (LIKELY(*stop < 0x20)) return stop;
-        from = stop + 1;  // a byte of A0h or above: text
+    const uint8_t* stop = first_flagged<Word>(bytes);
+    if (LIKELY(*stop < 0x20)) return stop;
+    // A byte of A0h or above: a line that holds one likely holds more (a
+    // code page's letters), so the rest is looked at by the exact test,
+    // which costs a step more a word but flags no text.
+    for (const uint8_t* at = stop + 1;; at += sizeof(Word)) {
+        if (Word lanes = control_lanes(load_word<Word>(at))) return at + lowest_lane(lanes);
     }
 }
 

@@ -16,7 +16,7 @@ ALWAYS_INLINE void load_vector(Vector& vector, const uint8_t* at) { __builtin_me
 // The lanes of the vector at at whose byte stops a pass, in control and
 // lead. control: a control byte (below 20h) other than a CR, or an LF
 // right after a CR (a CR right after a CR stops it too). lead: the probe's
-// bytes stand there. at[-1] and the bytes behind the vector up to the
+// bytes stand there, where a line may begin as far as the platform tells. at[-1] and the bytes behind the vector up to the
 // probe's last are read too.
 template <typename Vector>
 ALWAYS_INLINE void stop_lanes(Lanes<Vector>& control, Lanes<Vector>& lead, const uint8_t* at, const LeadProbe& probe) {
@@ -33,8 +33,9 @@ ALWAYS_INLINE void stop_lanes(Lanes<Vector>& control, Lanes<Vector>& lead, const
     Lanes<Vector> after_cr = lanes_equal(before, Vector{} + chunk_cr);
     Vector apart = x ^ bytes_where(after_cr, Vector{} + chunk_lf, Vector{} + chunk_cr);
     control = lanes_signed_below(apart + 0x7F, Vector{} + 0x9F);
-    lead = lanes_equal(x, Vector{} + probe.first) & lanes_equal(second, Vector{} + probe.second) &
-           lanes_equal(before_last, Vector{} + probe.before_last_byte) & lanes_equal(last, Vector{} + probe.last_byte);
+    lead = lanes_where_lines_may_begin(before, after_cr) & lanes_equal(x, Vector{} + probe.first) &
+           lanes_equal(second, Vector{} + probe.second) & lanes_equal(before_last, Vector{} + probe.before_last_byte) &
+           lanes_equal(last, Vector{} + probe.last_byte);
 }
 
 // The first byte of the vector at at that stops a pass: a control lane, or

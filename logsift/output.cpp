@@ -78,7 +78,9 @@ void write_bytes(const uint8_t* bytes, uint16_t count) {
     while (count) {
         uint16_t room = static_cast<uint16_t>(output_block_size - pending_count);
         uint16_t taken = count < room ? count : room;
-        __builtin_memcpy(pending + pending_count, bytes, taken);
+        // A line end or a control byte comes one at a time: no call for it.
+        if (taken == 1) pending[pending_count] = *bytes;
+        else __builtin_memcpy(pending + pending_count, bytes, taken);
         pending_count = static_cast<uint16_t>(pending_count + taken);
         bytes += taken;
         count = static_cast<uint16_t>(count - taken);

@@ -28,6 +28,10 @@ lane_step byte_vector lanes_signed_below(const byte_vector& a, const byte_vector
 lane_step byte_vector bytes_where(const byte_vector& lanes, const byte_vector& found, const byte_vector& other) {
     return (lanes & (found ^ other)) ^ other;
 }
+// Where a line may begin, told by the byte before (before) and the lanes
+// after a CR (after_cr): SSE2's and AVX2's vectors leave it to the lead's
+// bytes, the test would cost them a third of the pass.
+lane_step byte_vector lanes_where_lines_may_begin(const byte_vector&, const byte_vector&) { return ~byte_vector{}; }
 lane_step uint64_t lane_bits(const byte_vector& lanes) {
     return static_cast<uint16_t>(__builtin_ia32_pmovmskb128(reinterpret_cast<char_byte_vector>(lanes)));
 }
@@ -51,6 +55,9 @@ lane_step wide_byte_vector bytes_where(const wide_byte_vector& lanes, const wide
                                        const wide_byte_vector& other) {
     return (lanes & (found ^ other)) ^ other;
 }
+lane_step wide_byte_vector lanes_where_lines_may_begin(const wide_byte_vector&, const wide_byte_vector&) {
+    return ~wide_byte_vector{};
+}
 lane_step uint64_t lane_bits(const wide_byte_vector& lanes) {
     return lane_bits(low_half(lanes)) | lane_bits(high_half(lanes)) << 16;
 }
@@ -71,6 +78,10 @@ lane_step widest_byte_vector bytes_where(uint64_t lanes, const widest_byte_vecto
                                          const widest_byte_vector& other) {
     widest_byte_vector mask = reinterpret_cast<widest_byte_vector>(__builtin_ia32_cvtmask2b512(lanes));
     return (mask & (found ^ other)) ^ other;
+}
+// AVX-512's masks tell it on a compare: behind a CR, or behind an LF.
+lane_step uint64_t lanes_where_lines_may_begin(const widest_byte_vector& before, uint64_t after_cr) {
+    return after_cr | lanes_equal(before, widest_byte_vector{} + 0x0A);
 }
 lane_step uint64_t lane_bits(uint64_t lanes) { return lanes; }
 lane_step bool any_lane(uint64_t lanes) { return lanes != 0; }
