@@ -33,9 +33,11 @@ ALWAYS_INLINE void stop_lanes(Lanes<Vector>& control, Lanes<Vector>& lead, const
     Lanes<Vector> after_cr = lanes_equal(before, Vector{} + chunk_cr);
     Vector apart = x ^ bytes_where(after_cr, Vector{} + chunk_lf, Vector{} + chunk_cr);
     control = lanes_signed_below(apart + 0x7F, Vector{} + 0x9F);
-    lead = lanes_where_lines_may_begin(before, after_cr) & lanes_equal(x, Vector{} + probe.first) &
-           lanes_equal(second, Vector{} + probe.second) & lanes_equal(before_last, Vector{} + probe.before_last_byte) &
-           lanes_equal(last, Vector{} + probe.last_byte);
+    lead = lanes_where_lines_may_begin(before, after_cr);
+    lead = lanes_equal(x, Vector{} + probe.first, lead);
+    lead = lanes_equal(second, Vector{} + probe.second, lead);
+    lead = lanes_equal(before_last, Vector{} + probe.before_last_byte, lead);
+    lead = lanes_equal(last, Vector{} + probe.last_byte, lead);
 }
 
 // The first byte of the vector at at that stops a pass: a control lane, or

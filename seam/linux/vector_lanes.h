@@ -21,6 +21,10 @@ using char_widest_byte_vector = char __attribute__((vector_size(64)));
 lane_step byte_vector lanes_equal(const byte_vector& a, const byte_vector& b) {
     return reinterpret_cast<byte_vector>(a == b);
 }
+// The lanes found by lanes_equal that are in within as well.
+lane_step byte_vector lanes_equal(const byte_vector& a, const byte_vector& b, const byte_vector& within) {
+    return reinterpret_cast<byte_vector>(a == b) & within;
+}
 lane_step byte_vector lanes_signed_below(const byte_vector& a, const byte_vector& b) {
     return reinterpret_cast<byte_vector>(reinterpret_cast<signed_byte_vector>(a) <
                                          reinterpret_cast<signed_byte_vector>(b));
@@ -40,6 +44,10 @@ lane_step bool any_lane(const byte_vector& lanes) { return lane_bits(lanes) != 0
 wide_vector_code_begin
 lane_step wide_byte_vector lanes_equal(const wide_byte_vector& a, const wide_byte_vector& b) {
     return reinterpret_cast<wide_byte_vector>(a == b);
+}
+lane_step wide_byte_vector lanes_equal(const wide_byte_vector& a, const wide_byte_vector& b,
+                                       const wide_byte_vector& within) {
+    return reinterpret_cast<wide_byte_vector>(a == b) & within;
 }
 lane_step wide_byte_vector lanes_signed_below(const wide_byte_vector& a, const wide_byte_vector& b) {
     return reinterpret_cast<wide_byte_vector>(reinterpret_cast<signed_wide_byte_vector>(a) <
@@ -69,6 +77,11 @@ widest_vector_code_begin
 lane_step uint64_t lanes_equal(const widest_byte_vector& a, const widest_byte_vector& b) {
     return __builtin_ia32_cmpb512_mask(reinterpret_cast<char_widest_byte_vector>(a),
                                        reinterpret_cast<char_widest_byte_vector>(b), 0, ~uint64_t{0});
+}
+// Within a mask the compare asks only those lanes: no step of its own.
+lane_step uint64_t lanes_equal(const widest_byte_vector& a, const widest_byte_vector& b, uint64_t within) {
+    return __builtin_ia32_cmpb512_mask(reinterpret_cast<char_widest_byte_vector>(a),
+                                       reinterpret_cast<char_widest_byte_vector>(b), 0, within);
 }
 lane_step uint64_t lanes_signed_below(const widest_byte_vector& a, const widest_byte_vector& b) {
     return __builtin_ia32_cmpb512_mask(reinterpret_cast<char_widest_byte_vector>(a),
