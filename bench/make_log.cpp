@@ -14,8 +14,9 @@
 //   netware-30pc  the same, three in ten
 //   words         messages that begin with words, with dotted numbers and
 //                 "1." inside the lines; one in a thousand a time change
-//   short         lines of two printable bytes, one line in a thousand a
-//                 time change, never two in a row
+//   short         lines of two printable bytes, one line in 25,000 a time
+//                 change (as many a megabyte as in netware), never two in a
+//                 row
 //   long          message lines of 2,000 bytes (packet dumps, half of them
 //                 going on in a second such line); one entry in a thousand
 //                 a time change
@@ -170,8 +171,8 @@ enum class Shape { bench, netware, words, short_lines, long_lines, high };
 struct ShapeName {
     const char* name;
     Shape shape;
-    uint32_t changes_per_mille;
-    bool hole;  // half the file a hole of NULs
+    uint32_t changes_per_mille;  // of the entries; of 25,000 lines in short
+    bool hole;                   // half the file a hole of NULs
 };
 
 const ShapeName shapes[] = {
@@ -486,7 +487,9 @@ uint64_t write_short(Writer& w, Random& r, uint64_t target, uint64_t hole, uint3
             w.nuls(hole);
             hole = 0;
         }
-        if (!after_change && r.below(1000) < per_mille) {
+        // A time change as often a megabyte as in netware, whose entries
+        // are some 25 times as long as a line here.
+        if (!after_change && r.below(25000) < per_mille) {
             time_change(w, r);
             ++changes;
             after_change = true;
