@@ -96,3 +96,25 @@ inline NEVER_INLINE uint16_t plain_chunks_length(const uint8_t* bytes, uint16_t 
     }
     return length;
 }
+
+// The bytes behind from that begin a line, where [from, to) holds only
+// plain lines and their ends: behind the last line end before to (an LF
+// at to goes with a CR before it), or from. A vector a step, from to back:
+// in these bytes the line ends are the only ones below 20h. Kept out of its
+// callers, compiled for this width's processors.
+template <typename Vector>
+inline NEVER_INLINE uint8_t* line_start_before(uint8_t* from, uint8_t* to) {
+    uint8_t* at = to;
+    while (at - from >= static_cast<ptrdiff_t>(sizeof(Vector))) {
+        Vector x;
+        load_vector(x, at - sizeof(Vector));
+        if (uint64_t ends = lane_bits(lanes_signed_below(x + 0x80, Vector{} + 0xA0))) {
+            at = at - sizeof(Vector) + highest_set_bit(ends) + 1;  // behind the highest
+            break;
+        }
+        at -= sizeof(Vector);
+    }
+    while (at > from && at[-1] != chunk_cr && at[-1] != chunk_lf) --at;
+    if (at > from && at[-1] == chunk_cr && *at == chunk_lf) ++at;
+    return at;
+}
