@@ -20,10 +20,9 @@ ALWAYS_INLINE void load_vector(Vector& vector, const uint8_t* at) { __builtin_me
 // probe's last are read too.
 template <typename Vector>
 ALWAYS_INLINE void stop_lanes(Lanes<Vector>& control, Lanes<Vector>& lead, const uint8_t* at, const LeadProbe& probe) {
-    Vector x, before, second, before_last, last;
+    Vector x, before, before_last, last;
     load_vector(x, at);
     load_vector(before, at - 1);
-    load_vector(second, at + 1);
     load_vector(before_last, at + probe.last - 1);
     load_vector(last, at + probe.last);
     // The byte a line end has there, a CR or, right after a CR, an LF, turns
@@ -35,7 +34,6 @@ ALWAYS_INLINE void stop_lanes(Lanes<Vector>& control, Lanes<Vector>& lead, const
     control = lanes_signed_below(apart + 0x7F, Vector{} + 0x9F);
     lead = lanes_where_lines_may_begin(before, after_cr);
     lead = lanes_equal(x, Vector{} + probe.first, lead);
-    lead = lanes_equal(second, Vector{} + probe.second, lead);
     lead = lanes_equal(before_last, Vector{} + probe.before_last_byte, lead);
     lead = lanes_equal(last, Vector{} + probe.last_byte, lead);
 }

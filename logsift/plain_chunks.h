@@ -32,20 +32,22 @@ static_assert(2 * (short_line - 1) <= string_storage_size && short_line - 1 <= l
 constexpr uint16_t plain_run_most = short_line / chunk_size * chunk_size;
 
 // What a chunk is searched for of the lead that every wanted line begins
-// with, in every lane at once: its first two bytes and its last two. Where
-// the four stand, the lead's bytes up to the last are compared one by one,
-// and only a line that begins with them stops the pass.
+// with, in every lane at once: its first byte and its last two (its first
+// two bytes are in most lines of a NetWare log). Where the three stand, and
+// where the platform can tell it cheaply a line begins, the lead's bytes up
+// to the last are compared one by one, and only a line that begins with
+// them stops the pass.
 struct LeadProbe {
     const uint8_t* bytes;
-    uint8_t first, second, before_last_byte, last_byte;
-    uint16_t last;  // at most text_run_overread: it is read behind the data
+    uint8_t first, before_last_byte, last_byte;
+    uint16_t last;  // at least 1, at most text_run_overread: it is read behind the data
 };
 
 // The probe of lead, which must be at least two bytes long.
 inline LeadProbe lead_probe(Text lead) {
     uint16_t last = static_cast<uint16_t>(lead.length - 1);
     if (last > text_run_overread) last = text_run_overread;
-    return LeadProbe{lead.bytes, lead.bytes[0], lead.bytes[1], lead.bytes[last - 1], lead.bytes[last], last};
+    return LeadProbe{lead.bytes, lead.bytes[0], lead.bytes[last - 1], lead.bytes[last], last};
 }
 
 // The byte at at begins a line, and the lead's bytes up to the probe's
