@@ -20,10 +20,9 @@ ALWAYS_INLINE void load_vector(Vector& vector, const uint8_t* at) { __builtin_me
 // probe's last are read too.
 template <typename Vector>
 ALWAYS_INLINE void stop_lanes(Lanes<Vector>& control, Lanes<Vector>& lead, const uint8_t* at, const LeadProbe& probe) {
-    Vector x, before, second, before_last, last;
+    Vector x, before, before_last, last;
     load_vector(x, at);
     load_vector(before, at - 1);
-    load_vector(second, at + 1);
     load_vector(before_last, at + probe.last - 1);
     load_vector(last, at + probe.last);
     // The byte a line end has there, a CR or, right after a CR, an LF, turns
@@ -35,7 +34,6 @@ ALWAYS_INLINE void stop_lanes(Lanes<Vector>& control, Lanes<Vector>& lead, const
     control = lanes_signed_below(apart + 0x7F, Vector{} + 0x9F);
     lead = lanes_where_lines_may_begin(before, after_cr);
     lead = lanes_equal(x, Vector{} + probe.first, lead);
-    lead = lanes_equal(second, Vector{} + probe.second, lead);
     lead = lanes_equal(before_last, Vector{} + probe.before_last_byte, lead);
     lead = lanes_equal(last, Vector{} + probe.last_byte, lead);
 }
@@ -95,4 +93,26 @@ inline NEVER_INLINE uint16_t plain_chunks_length(const uint8_t* bytes, uint16_t 
         if (passed < chunk_size) break;
     }
     return length;
+}
+
+// The bytes behind from that begin a line, where [from, to) holds only
+// plain lines and their ends: behind the last line end before to (an LF
+// at to goes with a CR before it), or from. A vector a step, from to back:
+// in these bytes the line ends are the only ones below 20h. Kept out of its
+// callers, compiled for this width's processors.
+template <typename Vector>
+inline NEVER_INLINE uint8_t* line_start_before(uint8_t* from, uint8_t* to) {
+    uint8_t* at = to;
+    while (at - from >= static_cast<ptrdiff_t>(sizeof(Vector))) {
+        Vector x;
+        load_vector(x, at - sizeof(Vector));
+        if (uint64_t ends = lane_bits(lanes_signed_below(x + 0x80, Vector{} + 0xA0))) {
+            at = at - sizeof(Vector) + highest_set_bit(ends) + 1;  // behind the highest
+            break;
+        }
+        at -= sizeof(Vector);
+    }
+    while (at > from && at[-1] != chunk_cr && at[-1] != chunk_lf) --at;
+    if (at > from && at[-1] == chunk_cr && *at == chunk_lf) ++at;
+    return at;
 }

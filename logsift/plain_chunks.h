@@ -32,20 +32,22 @@ static_assert(2 * (short_line - 1) <= string_storage_size && short_line - 1 <= l
 constexpr uint16_t plain_run_most = short_line / chunk_size * chunk_size;
 
 // What a chunk is searched for of the lead that every wanted line begins
-// with, in every lane at once: its first two bytes and its last two. Where
-// the four stand, the lead's bytes up to the last are compared one by one,
-// and only a line that begins with them stops the pass.
+// with, in every lane at once: its first byte and its last two (its first
+// two bytes are in most lines of a NetWare log). Where the three stand, and
+// where the platform can tell it cheaply a line begins, the lead's bytes up
+// to the last are compared one by one, and only a line that begins with
+// them stops the pass.
 struct LeadProbe {
     const uint8_t* bytes;
-    uint8_t first, second, before_last_byte, last_byte;
-    uint16_t last;  // at most text_run_overread: it is read behind the data
+    uint8_t first, before_last_byte, last_byte;
+    uint16_t last;  // at least 1, at most text_run_overread: it is read behind the data
 };
 
 // The probe of lead, which must be at least two bytes long.
 inline LeadProbe lead_probe(Text lead) {
     uint16_t last = static_cast<uint16_t>(lead.length - 1);
     if (last > text_run_overread) last = text_run_overread;
-    return LeadProbe{lead.bytes, lead.bytes[0], lead.bytes[1], lead.bytes[last - 1], lead.bytes[last], last};
+    return LeadProbe{lead.bytes, lead.bytes[0], lead.bytes[last - 1], lead.bytes[last], last};
 }
 
 // The byte at at begins a line, and the lead's bytes up to the probe's
@@ -63,29 +65,6 @@ ALWAYS_INLINE uint16_t length_before(const uint8_t* line, const uint8_t* start) 
     const uint8_t* cr = start - 1;
     if (*cr == chunk_lf) --cr;
     return static_cast<uint16_t>(cr - line);
-}
-
-// The bytes behind from that begin a line, where [from, to) holds only
-// plain lines and their ends: behind the last line end before to (an LF
-// at to goes with a CR before it), or from. A word a step: in it the line
-// ends are the only bytes below 20h, and a byte's lane tells it without a
-// borrow from the others.
-ALWAYS_INLINE uint8_t* line_start_before(uint8_t* from, uint8_t* to) {
-    constexpr uint16_t w = sizeof(machine_word);
-    constexpr machine_word ones = static_cast<machine_word>(~machine_word{0}) / 0xFF;
-    uint8_t* at = to;
-    while (at - from >= w) {
-        machine_word word = load_word<machine_word>(at - w);
-        machine_word low = static_cast<machine_word>(~(((word & ones * 0x7F) + ones * 0x60) | word) & ones * 0x80);
-        if (low) {  // the highest lane flagged holds the line end
-            at = at - w + (highest_set_bit(low) >> 3) + 1;
-            break;
-        }
-        at -= w;
-    }
-    while (at > from && at[-1] != chunk_cr && at[-1] != chunk_lf) --at;
-    if (at > from && at[-1] == chunk_cr && *at == chunk_lf) ++at;
-    return at;
 }
 
 // The chunk pass in each width of vectors, each compiled for the
@@ -135,11 +114,20 @@ inline uint8_t* pass_chunks(uint8_t*& at, uint8_t* end, const uint8_t*& last, Te
         const LeadProbe probe = lead_probe(lead);
         for (;;) {
             uint16_t count = static_cast<uint16_t>(end - at);
-            uint16_t length = vectors == ChunkVectors::widest ? widest_chunks::plain_chunks_length<Widest>(at, count, probe)
-                              : vectors == ChunkVectors::wide ? wide_chunks::plain_chunks_length<Wide>(at, count, probe)
-                                                              : narrow_chunks::plain_chunks_length<Vector>(at, count, probe);
+            uint8_t* (*start_before)(uint8_t*, uint8_t*);  // the same width's, for the steps back
+            uint16_t length;
+            if (vectors == ChunkVectors::widest) {
+                length = widest_chunks::plain_chunks_length<Widest>(at, count, probe);
+                start_before = widest_chunks::line_start_before<Widest>;
+            } else if (vectors == ChunkVectors::wide) {
+                length = wide_chunks::plain_chunks_length<Wide>(at, count, probe);
+                start_before = wide_chunks::line_start_before<Wide>;
+            } else {
+                length = narrow_chunks::plain_chunks_length<Vector>(at, count, probe);
+                start_before = narrow_chunks::line_start_before<Vector>;
+            }
             uint8_t* stop = at + length;
-            uint8_t* start = line_start_before(at, stop);
+            uint8_t* start = start_before(at, stop);
             // No line ended before the stop, or the last one to end there is the
             // last of the data: the byte behind it, which no chunk held, ends it.
             if (start == at || *start == end_of_file_mark) return stop;
@@ -147,7 +135,7 @@ inline uint8_t* pass_chunks(uint8_t*& at, uint8_t* end, const uint8_t*& last, Te
             // before the LF of a CR LF.
             uint8_t* cr = start - 1;
             if (*cr == chunk_lf) --cr;
-            last = line_start_before(at, cr);
+            last = start_before(at, cr);
             at = start;
             if (length < plain_run_most) return stop;
         }
