@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -70,16 +71,13 @@ TEST(PlainChunks, StopAtTheFirstByteOfAnotherShape) {
     // Bytes of each kind put at every place of the first three chunks of
     // plain lines, with the bytes behind them: those that stop a pass, and
     // those that never do.
-    const struct {
-        const char* what;
+    struct Kind {
+        std::string what;
         std::string bytes;
         bool lf_alone;  // an LF whose byte before is no CR
-    } kinds[] = {
-        {"NUL", std::string(1, '\0'), false},
+    };
+    std::vector<Kind> kinds = {
         {"lone LF", "\n", true},
-        {"Ctrl-Z", "\x1a", false},
-        {"TAB", "\t", false},
-        {"1Fh", "\x1f", false},
         {"the lead", lead, false},
         {"the lead behind a CR LF", "\r\n" + lead, false},
         {"the lead behind a lone CR", "\r" + lead, false},
@@ -96,6 +94,15 @@ TEST(PlainChunks, StopAtTheFirstByteOfAnotherShape) {
         {"7Fh", "\x7f", false},
         {"space", " ", false},
     };
+    // Every other control byte, NUL and Ctrl-Z among them, alone and right
+    // after a CR.
+    for (int b = 0; b < 0x20; ++b) {
+        if (b == cr || b == lf) continue;
+        char name[16];
+        std::snprintf(name, sizeof name, "%02Xh", b);
+        kinds.push_back({name, std::string(1, char(b)), false});
+        kinds.push_back({std::string("CR ") + name, "\r" + std::string(1, char(b)), false});
+    }
     for (const Width& width : widths()) {
         if (!width.here) {
             std::printf("the host has no %s: not tested\n", width.name);
