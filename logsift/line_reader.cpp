@@ -22,8 +22,11 @@ constexpr int16_t no_byte = -1;
 // fits behind them, and a line that lies whole in the data is never copied.
 // Behind the data stands a NUL that ends every scan for text there
 // (first_flagged, text_stop), and room for what such a scan reads beyond it.
-uint8_t window[string_storage_size + input_block_size + 1 + text_run_overread];
-uint8_t* const window_end = window + string_storage_size + input_block_size;
+// The two lines move to the window's front so that the block behind them
+// lands on an address the platform's reads are fastest at.
+alignas(input_alignment) uint8_t window[input_alignment - 1 + string_storage_size + input_block_size + 1 +
+                                         text_run_overread];
+uint8_t* const window_end = window + input_alignment - 1 + string_storage_size + input_block_size;
 
 Text kept;
 uint8_t* line;         // the line being read by the byte rules
@@ -38,8 +41,8 @@ bool cr_line_end_met;  // a line has ended at a CR
 bool line_feed_met;    // an LF was taken into a line
 ChunkVectors vectors;  // those of the chunk passes, as the processor has them
 
-// Bytes move only to a lower address, over themselves at times; the
-// platform moves them a word at a time.
+// Bytes move to a lower address, over themselves at times, but for the
+// few bytes of input_alignment; the platform moves them a word at a time.
 void copy_bytes(uint8_t* to, const uint8_t* from, uint16_t count) { __builtin_memmove(to, from, count); }
 
 // The data now ends at end: the byte behind it stops every scan for text.
@@ -57,14 +60,18 @@ NEVER_INLINE bool read_ahead() {
     }
     uint8_t* to = data_end;
     if (window_end - to < block_size) {
-        // Of all the window holds, only the kept text and the line are needed.
-        to = window;
-        if (kept.bytes != to) copy_bytes(to, kept.bytes, kept.length);
-        kept.bytes = to;
-        to += kept.length;
-        if (line != to) copy_bytes(to, line, line_length);
-        line = to;
-        to += line_length;
+        // Of all the window holds, only the kept text and the line are
+        // needed. Where they move up, to align the block behind them, the
+        // line moves first.
+        uint8_t* front = window + (-(kept.length + line_length) & (input_alignment - 1));
+        uint8_t* line_to = front + kept.length;
+        bool line_first = input_alignment > 1 && line_to > line;
+        if (line_first && line_length) copy_bytes(line_to, line, line_length);
+        if (kept.bytes != front) copy_bytes(front, kept.bytes, kept.length);
+        if (!line_first && line != line_to) copy_bytes(line_to, line, line_length);
+        kept.bytes = front;
+        line = line_to;
+        to = line_to + line_length;
     }
     uint16_t count = read_block(to);
     if (count == 0) {

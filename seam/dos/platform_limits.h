@@ -3,6 +3,8 @@
 #include <stdint.h>
 
 constexpr uint16_t input_block_size = 512;  // a disk file is read in blocks of this size
+// A read lands anywhere: DOS copies a byte at a time.
+constexpr uint16_t input_alignment = 1;
 constexpr char line_end[] = "\r\n";         // what a newline of the output becomes
 constexpr uint16_t line_end_length = 2;
 // The widest word the machine works on at once: the 386's 32-bit

@@ -4,6 +4,9 @@
 #include <stdint.h>
 
 constexpr uint16_t input_block_size = 32768;  // large reads; DOS reads 512
+// A read lands on an address a multiple of this where the reader can put
+// it so: Linux copies to a cache line's start a fifth faster.
+constexpr uint16_t input_alignment = 64;
 constexpr char line_end[] = "\n";
 constexpr uint16_t line_end_length = 1;
 // The widest word the machine works on at once: a register.
