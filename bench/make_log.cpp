@@ -57,8 +57,9 @@ void time_change(Writer& w, Random& r) {
     w.end_line();
 }
 
-void ordinary(Writer& w, Random& r) {
-    switch (r.below(12)) {
+// The benchmark's messages, by kind (0 to 11).
+void ordinary_message(Writer& w, Random& r, uint32_t kind) {
+    switch (kind) {
     case 0:
         w.text("Volume ");
         w.text(volumes[r.below(5)]);
@@ -148,6 +149,8 @@ void ordinary(Writer& w, Random& r) {
     }
 }
 
+void ordinary(Writer& w, Random& r) { ordinary_message(w, r, r.below(12)); }
+
 // A message line of tens of kilobytes: a packet dump as some NLMs log it.
 void long_line(Writer& w, Random& r, uint32_t length, bool time_change_line) {
     std::string line = time_change_line ? "1.1.110 Network time was changed by CLOCKPUSH; stations told:"
@@ -196,8 +199,16 @@ const uint32_t netware_numbers[] = {60, 61, 72, 73, 16, 21, 35, 47, 58, 11,
                                     84, 86, 94, 39, 52, 100, 111, 120, 211, 64};
 constexpr uint32_t netware_kinds = sizeof netware_numbers / sizeof netware_numbers[0];
 
+// The NetWare kinds whose text is one of the benchmark's messages: the
+// kind of ordinary_message, or -1 for a text of NetWare's own.
+const int8_t ordinary_kind_of[netware_kinds] = {-1, -1, 0, -1, 2, 4, 5, 6, 7, 3, 9, 10, 11, -1, -1, 8, -1, -1, -1, -1};
+
 void netware_message(Writer& w, Random& r, uint32_t kind) {
     message_number(w, netware_numbers[kind]);
+    if (ordinary_kind_of[kind] >= 0) {
+        ordinary_message(w, r, static_cast<uint32_t>(ordinary_kind_of[kind]));
+        return;
+    }
     switch (kind) {
     case 0:
         w.text("Bindery open requested by the SERVER");
@@ -207,81 +218,10 @@ void netware_message(Writer& w, Random& r, uint32_t kind) {
         w.text("Bindery close requested by the SERVER");
         w.end_line();
         break;
-    case 2:
-        w.text("Volume ");
-        w.text(volumes[r.below(5)]);
-        w.text(" mounted on file server ");
-        w.text(servers[r.below(4)]);
-        w.end_line();
-        break;
     case 3:
         w.text("Volume ");
         w.text(volumes[r.below(5)]);
         w.text(" dismounted by the console operator");
-        w.end_line();
-        break;
-    case 4:
-        w.text("Login attempt by user ");
-        w.text(users[r.below(10)]);
-        w.text(" refused: intruder lockout");
-        w.end_line();
-        break;
-    case 5:
-        w.text("Volume ");
-        w.text(volumes[r.below(5)]);
-        w.text(" is almost full (");
-        w.number(90 + r.below(10));
-        w.text(" percent used)");
-        w.end_line();
-        break;
-    case 6:
-        w.text("User ");
-        w.text(users[r.below(10)]);
-        w.text(" on station ");
-        w.number(1 + r.below(250));
-        w.text(" cleared by the console operator");
-        w.end_line();
-        break;
-    case 7:
-        w.text("Invalid packet from node ");
-        w.hex(r.below(0x100000), 8);
-        w.ch(':');
-        w.hex(static_cast<uint32_t>(r.next()), 8);
-        w.hex(r.below(0x10000), 4);
-        w.end_line();
-        w.text("     Severity = 1  Locus = 17  Class = 0");
-        w.end_line();
-        break;
-    case 8:
-        w.text("Connection ");
-        w.number(1 + r.below(250));
-        w.text(" exceeded its receive buffer limit (");
-        w.number(r.below(400));
-        w.text(" buffers)");
-        w.end_line();
-        break;
-    case 9:
-        w.text("Cache memory allocator out of available memory");
-        w.end_line();
-        break;
-    case 10:
-        w.text("Print server PRINTQ_");
-        w.number(r.below(8));
-        w.text(" logged out by the operating system");
-        w.end_line();
-        break;
-    case 11:
-        w.text("Router configuration error detected. Node ");
-        w.hex(static_cast<uint32_t>(r.next()), 8);
-        w.text(" claims network ");
-        w.hex(static_cast<uint32_t>(r.next()), 8);
-        w.end_line();
-        w.text("     The router tables may be corrupted");
-        w.end_line();
-        break;
-    case 12:
-        w.text("Transaction tracking disabled for volume ");
-        w.text(volumes[r.below(5)]);
         w.end_line();
         break;
     case 13:
@@ -295,14 +235,6 @@ void netware_message(Writer& w, Random& r, uint32_t kind) {
         w.text("Spool directory for queue PRINTQ_");
         w.number(r.below(8));
         w.text(" recreated");
-        w.end_line();
-        break;
-    case 15:
-        w.text("Abend: Page Fault Processor Exception (Error code 0000000");
-        w.number(r.below(10));
-        w.ch(')');
-        w.end_line();
-        w.text("     Running process: Polling Process");
         w.end_line();
         break;
     case 16:
