@@ -75,10 +75,11 @@ ALWAYS_INLINE uint16_t chunk_stop(const uint8_t* at, const LeadProbe& probe) {
 
 // How many bytes from bytes hold only plain lines and their ends (CR, or
 // CR LF) and no line that begins with the lead: up to the first byte that
-// stops a pass, or whole chunks. bytes must begin a line, behind the end of
-// the line before it; count bytes are there. At most plain_run_most, and
-// the last chunk looked at has two bytes behind it in the count, so that a
-// line that ends in the chunks has data behind its end. Kept out of its
+// stops a pass, or all but the last two of the count's bytes. bytes must
+// begin a line, behind the end of the line before it; count bytes are
+// there. At most plain_run_most, and the last chunk looked at has two bytes
+// behind it in the count, so that a line that ends in the chunks has data
+// behind its end. Kept out of its
 // callers, compiled for this width's processors.
 template <typename Vector>
 inline NEVER_INLINE uint16_t plain_chunks_length(const uint8_t* bytes, uint16_t count, const LeadProbe& probe) {
@@ -92,6 +93,9 @@ inline NEVER_INLINE uint16_t plain_chunks_length(const uint8_t* bytes, uint16_t 
         length = static_cast<uint16_t>(length + passed);
         if (passed < chunk_size) break;
     }
+    // Up to the data's end, the chunk that ends there, over bytes the one
+    // before passed: they pass again, so the stop falls behind them.
+    if (length > last && length < last + chunk_size) length = static_cast<uint16_t>(last + chunk_stop<Vector>(bytes + last, probe));
     return length;
 }
 

@@ -19,11 +19,13 @@ const std::string lead = "1.1.110";
 // other than a CR (unless right after a CR) or an LF right after a CR, or
 // the first of a line (behind a CR or an LF) that begins with the lead.
 // A pass looks at whole chunks as long as two bytes stand behind the chunk
-// and at most plain_run_most bytes are looked at; with no stop in them it
+// and at most plain_run_most bytes are looked at, and up to two bytes short
+// of the count where that is nearer than a chunk; with no stop in them it
 // passes them all.
 uint16_t model_length(const uint8_t* bytes, uint16_t count) {
     uint16_t covered = 0;
     while (covered + chunk_size + 2 <= count && covered + chunk_size <= plain_run_most) covered += chunk_size;
+    if (covered && covered + chunk_size > count - 2 && covered < plain_run_most) covered = count - 2;  // to the data's end
     for (uint16_t i = 0; i < covered; ++i) {
         uint8_t b = bytes[i], before = bytes[i - 1];
         bool line_end = (b == cr && before != cr) || (b == lf && before == cr);
