@@ -125,11 +125,12 @@ void take_into_line(uint16_t count) {
     next += count;
 }
 
-// plain_line_end for any end but CR LF in the data: a byte of A0h or above
-// where the scan stopped, a lone CR, a line that runs to the end of the
-// data, which has the next block read in behind it where the byte rules
-// would read it (while its text, beside kept_length bytes kept, keeps both
-// limits, and the window has room), or a line of another shape (nullptr).
+// The CR that ends the plain line at at, whose scan stopped at stop on
+// anything but a CR LF: a byte of A0h or above there (text), a lone CR, or
+// the end of the data, which has the next block read in behind it where
+// the byte rules would read it (while the line's text, beside kept_length
+// bytes kept, keeps both limits, and the window has room). nullptr for a
+// line of another shape.
 RARELY_RUN uint8_t* unusual_line_end(uint8_t* at, uint8_t* stop, uint16_t kept_length) {
     if (*stop >= 0x20) stop = text_stop_apart(stop + 1);  // a byte of A0h or above: text
     while (stop + 1 >= data_end) {  // the byte after it is not there
