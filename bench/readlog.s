@@ -3,35 +3,20 @@
 # blocks, as LOGSIFT.COM reads it, and does nothing else with the bytes.
 # Exit code 0, or 1 when a request fails.
 #
-#   as --32 -o readlog.o readlog.s
+#   as --32 -I bench -o readlog.o readlog.s
 #   ld -m elf_i386 -Ttext=0x100 --oformat binary -o READLOG.COM readlog.o
         .code16
         .text
         .globl _start
 _start:
-        movw    $0x3d00, %ax            # INT 21h 3Dh: open, read only
-        movw    $name, %dx
-        int     $0x21
-        jc      failed
-        movw    %ax, %bx                # the handle, for every request below
-next:
-        movb    $0x3f, %ah              # 3Fh: read CX bytes to DS:DX
-        movw    $512, %cx
-        movw    $block, %dx
-        int     $0x21
-        jc      failed
-        testw   %ax, %ax                # none read: the end of the file
-        jnz     next
-        movb    $0x3e, %ah              # 3Eh: close
-        int     $0x21
-        jc      failed
+        .include "read_log.inc"
         movw    $0x4c00, %ax            # 4Ch: exit, code 0
         int     $0x21
 failed:
         movw    $0x4c01, %ax            # 4Ch: exit, code 1
         int     $0x21
 
-name:   .asciz  "SYS$LOG.ERR"
+log_name: .asciz "SYS$LOG.ERR"
 
 # The block lies past the end of the image: DOS gives a .COM program the
 # whole of its 64 KiB segment, and the file stays a few dozen bytes.

@@ -6,28 +6,13 @@
 # byte per request, as LOGSIFT.COM writes them, and does nothing else.
 # Exit code 0, or 1 when a request fails or writes no byte.
 #
-#   as --32 -o writefloor.o writefloor.s
+#   as --32 -I bench -o writefloor.o writefloor.s
 #   ld -m elf_i386 -Ttext=0x100 --oformat binary -o WRITEFLR.COM writefloor.o
         .code16
         .text
         .globl _start
 _start:
-        movw    $0x3d00, %ax            # INT 21h 3Dh: open, read only
-        movw    $log, %dx
-        int     $0x21
-        jc      failed
-        movw    %ax, %bx                # the log's handle
-read_log:
-        movb    $0x3f, %ah              # 3Fh: read CX bytes to DS:DX
-        movw    $512, %cx
-        movw    $block, %dx
-        int     $0x21
-        jc      failed
-        testw   %ax, %ax                # none read: the end of the file
-        jnz     read_log
-        movb    $0x3e, %ah              # 3Eh: close
-        int     $0x21
-        jc      failed
+        .include "read_log.inc"
 
         movw    $0x3d00, %ax            # the output to write, read a block at a time
         movw    $output, %dx
@@ -69,7 +54,7 @@ failed:
         movw    $0x4c01, %ax            # 4Ch: exit, code 1
         int     $0x21
 
-log:    .asciz  "SYS$LOG.ERR"
+log_name: .asciz "SYS$LOG.ERR"
 output: .asciz  "OUT.REF"
 
 # The block lies past the end of the image: DOS gives a .COM program the
