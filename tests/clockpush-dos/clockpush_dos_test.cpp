@@ -188,6 +188,21 @@ TEST_F(ClockpushDos, KeyReadFromRedirectedInput) {
     }
 }
 
+// The words a Linux user reaches for are Linux's alone: on DOS they are
+// command lines CLOCKPSH does not understand, as any other.
+TEST_F(ClockpushDos, TheLinuxWordsAreUsageErrors) {
+    const char* const words[] = {"--help", "--version"};
+    for (size_t i = 0; i < std::size(words); ++i)
+        step(command_line(words[i]) + " > W" + std::to_string(i) + ".TXT", "W" + std::to_string(i) + ".RC");
+    run();
+
+    for (size_t i = 0; i < std::size(words); ++i) {
+        SCOPED_TRACE(words[i]);
+        EXPECT_EQ(support::crlf_to_lf(got("W" + std::to_string(i) + ".TXT")), usage);
+        EXPECT_EQ(level("W" + std::to_string(i) + ".RC"), 4);
+    }
+}
+
 // Four runs appending their reports to a file on a floppy with 1 KB free:
 // each run goes on as without the fault (ERRORLEVEL as on Linux, the set
 // made), the file holds the reports up to the full disk, and each run that

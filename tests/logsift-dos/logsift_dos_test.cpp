@@ -4,7 +4,9 @@
 // the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "dos_test.h"
 #include "fixtures.h"
@@ -63,6 +65,38 @@ TEST_F(LogsiftDos, MatchesTheLinuxBuildOnEveryFixture) {
         EXPECT_EQ(level("RC" + n + ".TXT"), c.expected.code);
         EXPECT_EQ(linux_run.code, c.expected.code);
     }
+}
+
+// The words a Linux user reaches for are Linux's alone: LOGSIFT.COM reads
+// no command line, so it scans the log, or misses it, as without them.
+TEST_F(LogsiftDos, TheLinuxWordsAreNotRead) {
+    support::write_file(dir + "/WS.NET", fixtures::workstation());
+    const std::vector<fixtures::LogCase> all = fixtures::log_cases();
+    auto first_of = [&](fixtures::Kind kind) {
+        return *std::find_if(all.begin(), all.end(), [&](const fixtures::LogCase& c) { return c.kind == kind; });
+    };
+    const fixtures::LogCase cases[] = {first_of(fixtures::Kind::file), first_of(fixtures::Kind::missing)};
+    const char* const words[] = {"--help", "--version"};
+    step("NETSIM.COM WS.NET > NUL");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        ASSERT_TRUE(lay_out(cases[i], dir + "/C" + std::to_string(i)));
+        step("CD C" + std::to_string(i));
+        for (size_t w = 0; w < std::size(words); ++w) {
+            std::string n = std::to_string(i) + std::to_string(w);
+            step(std::string("..\\LOGSIFT.COM ") + words[w] + " > ..\\OUT" + n + ".TXT", "..\\RC" + n + ".TXT");
+        }
+        step("CD ..");
+    }
+    step("NETSIM.COM /U > NUL");
+    run();
+
+    for (size_t i = 0; i < std::size(cases); ++i)
+        for (size_t w = 0; w < std::size(words); ++w) {
+            SCOPED_TRACE(cases[i].name + " " + words[w]);
+            std::string n = std::to_string(i) + std::to_string(w);
+            EXPECT_EQ(support::crlf_to_lf(got("OUT" + n + ".TXT")), cases[i].expected.out);
+            EXPECT_EQ(level("RC" + n + ".TXT"), cases[i].expected.code);
+        }
 }
 
 }  // namespace

@@ -59,24 +59,39 @@ TEST(LinuxWords, HelpTellsTheUsageTheWorkstationAndTheManualPage) {
     }
 }
 
-// Only the word alone is Linux's: with another word, or spelt otherwise,
-// the command line is clockpush's usage error and logsift's unread one.
+// Only the word alone, spelt so, is Linux's: every other command line is
+// the program's as on DOS, clockpush's usage error and logsift's unread
+// one, whatever Linux word it holds.
 TEST(LinuxWords, AnyOtherCommandLineIsTheProgramsOwn) {
-    const std::vector<std::vector<std::string>> lines = {{"--help", "/i"}, {"--version", "x"}, {"--HELP"}, {"-h"}};
-    for (const auto& words : lines) {
-        SCOPED_TRACE(words[0] + (words.size() > 1 ? " " + words[1] : ""));
-        support::RunOptions plain;
-        plain.unset = {"NETSIM"};
-        support::RunResult clockpush = support::run(CLOCKPUSH_EXE, words, plain);
-        EXPECT_EQ(clockpush.code, 4) << packages::said(clockpush);
-        EXPECT_EQ(clockpush.out.rfind(" Usage clockpush /[options] \n", 0), 0u) << clockpush.out;
+    support::RunOptions plain;
+    plain.unset = {"NETSIM"};
+    const support::RunResult usage = support::run(CLOCKPUSH_EXE, {"/x"}, plain);
+    ASSERT_EQ(usage.code, 4) << packages::said(usage);
+    support::RunOptions in_system;
+    in_system.cwd = EXAMPLES_DIR "/SYSTEM";
+    in_system.env = {{"NETSIM", EXAMPLES_DIR "/logsift.netsim"}};
+    const support::RunResult scan = support::run(LOGSIFT_EXE, {}, in_system);
+    ASSERT_EQ(scan.code, 0) << packages::said(scan);
+    ASSERT_NE(scan.out.find("\nNetwork time changes=  3 \n"), std::string::npos) << scan.out;
 
-        support::RunOptions options;
-        options.cwd = EXAMPLES_DIR "/SYSTEM";
-        options.env = {{"NETSIM", EXAMPLES_DIR "/logsift.netsim"}};
-        support::RunResult logsift = support::run(LOGSIFT_EXE, words, options);
-        EXPECT_EQ(logsift.code, 0) << packages::said(logsift);
-        EXPECT_NE(logsift.out.find("\nNetwork time changes=  3 \n"), std::string::npos) << logsift.out;
+    const std::vector<std::vector<std::string>> lines = {
+        {"--help", "x"}, {"--help", "/i"}, {"x", "--help"}, {"--help", ""}, {"--version", "x"},
+        {"--HELP"},      {"--Version"},    {"--help "},     {"-h"},         {"-help"},
+        {"--versio"},    {"/?"},
+    };
+    for (const auto& words : lines) {
+        std::string shown;
+        for (const std::string& word : words) shown += "[" + word + "]";
+        SCOPED_TRACE(shown);
+        support::RunResult clockpush = support::run(CLOCKPUSH_EXE, words, plain);
+        EXPECT_EQ(clockpush.code, usage.code);
+        EXPECT_EQ(clockpush.out, usage.out);
+        EXPECT_EQ(clockpush.err, usage.err);
+
+        support::RunResult logsift = support::run(LOGSIFT_EXE, words, in_system);
+        EXPECT_EQ(logsift.code, scan.code);
+        EXPECT_EQ(logsift.out, scan.out);
+        EXPECT_EQ(logsift.err, scan.err);
     }
 }
 
