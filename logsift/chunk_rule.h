@@ -29,8 +29,8 @@ ALWAYS_INLINE void stop_lanes(Lanes<Vector>& control, Lanes<Vector>& lead, const
     // each lane into 0 where it stands; a control byte stays one, any other
     // byte stays 20h or above. Then the lanes from 1 to 1Fh stop, told by
     // one signed compare once 1 has become its lowest value.
-    Lanes<Vector> after_cr = lanes_equal(before, Vector{} + chunk_cr);
-    Vector apart = x ^ bytes_where(after_cr, Vector{} + chunk_lf, Vector{} + chunk_cr);
+    Lanes<Vector> after_cr = lanes_equal(before, Vector{} + carriage_return);
+    Vector apart = x ^ bytes_where(after_cr, Vector{} + line_feed, Vector{} + carriage_return);
     control = lanes_signed_below(apart + 0x7F, Vector{} + 0x9F);
     lead = lanes_where_lines_may_begin(before, after_cr);
     lead = lanes_equal(x, Vector{} + probe.first, lead);
@@ -116,7 +116,7 @@ inline NEVER_INLINE uint8_t* line_start_before(uint8_t* from, uint8_t* to) {
         }
         at -= sizeof(Vector);
     }
-    while (at > from && at[-1] != chunk_cr && at[-1] != chunk_lf) --at;
-    if (at > from && at[-1] == chunk_cr && *at == chunk_lf) ++at;
+    while (at > from && at[-1] != carriage_return && at[-1] != line_feed) --at;
+    if (at > from && at[-1] == carriage_return && *at == line_feed) ++at;
     return at;
 }

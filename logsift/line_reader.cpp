@@ -8,11 +8,7 @@
 
 namespace {
 
-enum : uint8_t {
-    nul = 0x00,
-    line_feed = 0x0A,
-    carriage_return = 0x0D,
-};
+constexpr uint8_t nul = 0x00;
 constexpr int16_t no_byte = -1;
 
 // The window holds, in this order, the kept text, the line being read and

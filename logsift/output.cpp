@@ -11,10 +11,8 @@ namespace {
 enum : uint8_t {
     bell = 0x07,
     tab = 0x09,
-    line_feed = 0x0A,
     home = 0x0B,
     form_feed = 0x0C,
-    carriage_return = 0x0D,
     cursor_right = 0x1C,
     cursor_left = 0x1D,
     cursor_up = 0x1E,

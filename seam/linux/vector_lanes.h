@@ -7,6 +7,7 @@
 #pragma once
 #include <stdint.h>
 
+#include "dos_codes.h"  // the line ends
 #include "platform_limits.h"
 
 #define lane_step inline __attribute__((always_inline))
@@ -94,7 +95,7 @@ lane_step widest_byte_vector bytes_where(uint64_t lanes, const widest_byte_vecto
 }
 // AVX-512's masks tell it on a compare: behind a CR, or behind an LF.
 lane_step uint64_t lanes_where_lines_may_begin(const widest_byte_vector& before, uint64_t after_cr) {
-    return after_cr | lanes_equal(before, widest_byte_vector{} + 0x0A);
+    return after_cr | lanes_equal(before, widest_byte_vector{} + line_feed);
 }
 lane_step uint64_t lane_bits(uint64_t lanes) { return lanes; }
 lane_step bool any_lane(uint64_t lanes) { return lanes != 0; }
