@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "default_action.h"
 #include "signals_held.h"
 
 namespace {
@@ -44,13 +45,7 @@ void on_signal(int sig) {
     if (modes_fd >= 0 && in_foreground(modes_fd))
         tcsetattr(modes_fd, TCSANOW, sig == SIGCONT ? &taken_modes : &found_modes);
     if (sig != SIGCONT) {
-        set_handler(sig, SIG_DFL);
-        sigset_t one;
-        sigemptyset(&one);
-        sigaddset(&one, sig);
-        sigprocmask(SIG_UNBLOCK, &one, nullptr);
-        raise(sig);
-        if (sig != SIGTSTP) _exit(128 + sig);
+        act_by_default(sig);
         set_handler(sig, on_signal);
     }
     errno = saved_errno;
