@@ -121,17 +121,7 @@ ALWAYS_INLINE const uint8_t* text_stop(const uint8_t* bytes) {
 
 inline uint8_t* first_flagged(uint8_t* bytes) { return const_cast<uint8_t*>(first_flagged<machine_word>(bytes)); }
 inline machine_word flagged_lanes(const uint8_t* word) { return flagged_lanes<machine_word>(word); }
-inline const uint8_t* text_stop(const uint8_t* bytes) { return text_stop<machine_word>(bytes); }
 inline uint8_t* text_stop(uint8_t* bytes) { return const_cast<uint8_t*>(text_stop<machine_word>(bytes)); }
-
-// The bytes before text_stop: text_run_length where a control byte is sure
-// to come.
-template <typename Word>
-inline uint16_t text_run_to_stop(const uint8_t* bytes) {
-    return static_cast<uint16_t>(text_stop<Word>(bytes) - bytes);
-}
-
-inline uint16_t text_run_to_stop(const uint8_t* bytes) { return text_run_to_stop<machine_word>(bytes); }
 
 // How many bytes from the start of bytes[0, count) are NUL. A server that
 // crashed leaves holes of them in its log, megabytes long: they are passed
