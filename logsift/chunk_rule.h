@@ -8,11 +8,6 @@
 template <typename Vector>
 using Lanes = decltype(lanes_equal(Vector{}, Vector{}));
 
-// Vectors go by reference: a wide one by value would be passed otherwise
-// in code for processors with and without them.
-template <typename Vector>
-ALWAYS_INLINE void load_vector(Vector& vector, const uint8_t* at) { __builtin_memcpy(&vector, at, sizeof vector); }
-
 // The lanes of the vector at at whose byte stops a pass, in control and
 // lead. control: a control byte (below 20h) other than a CR, or an LF
 // right after a CR (a CR right after a CR stops it too). lead: the probe's
@@ -21,10 +16,10 @@ ALWAYS_INLINE void load_vector(Vector& vector, const uint8_t* at) { __builtin_me
 template <typename Vector>
 ALWAYS_INLINE void stop_lanes(Lanes<Vector>& control, Lanes<Vector>& lead, const uint8_t* at, const LeadProbe& probe) {
     Vector x, before, before_last, last;
-    load_vector(x, at);
-    load_vector(before, at - 1);
-    load_vector(before_last, at + probe.last - 1);
-    load_vector(last, at + probe.last);
+    load_bytes(x, at);
+    load_bytes(before, at - 1);
+    load_bytes(before_last, at + probe.last - 1);
+    load_bytes(last, at + probe.last);
     // The byte a line end has there, a CR or, right after a CR, an LF, turns
     // each lane into 0 where it stands; a control byte stays one, any other
     // byte stays 20h or above. Then the lanes from 1 to 1Fh stop, told by
@@ -109,7 +104,7 @@ inline NEVER_INLINE uint8_t* line_start_before(uint8_t* from, uint8_t* to) {
     uint8_t* at = to;
     while (at - from >= static_cast<ptrdiff_t>(sizeof(Vector))) {
         Vector x;
-        load_vector(x, at - sizeof(Vector));
+        load_bytes(x, at - sizeof(Vector));
         if (uint64_t ends = lane_bits(lanes_signed_below(x + 0x80, Vector{} + 0xA0))) {
             at = at - sizeof(Vector) + highest_set_bit(ends) + 1;  // behind the highest
             break;

@@ -37,9 +37,8 @@ bool cr_line_end_met;  // a line has ended at a CR
 bool line_feed_met;    // an LF was taken into a line
 ChunkVectors vectors;  // those of the chunk passes, as the processor has them
 
-// Bytes move to a lower address, over themselves at times, but for the
-// few bytes of input_alignment; the platform moves them a word at a time.
-void copy_bytes(uint8_t* to, const uint8_t* from, uint16_t count) { __builtin_memmove(to, from, count); }
+// The window's bytes move to a lower address, over themselves at times.
+void move_in_window(uint8_t* to, const uint8_t* from, uint16_t count) { move_bytes(to, from, count); }
 
 // The data now ends at end: the byte behind it stops every scan for text.
 void end_data_at(uint8_t* end) {
@@ -62,9 +61,9 @@ NEVER_INLINE bool read_ahead() {
         uint8_t* front = window + (-(kept.length + line_length) & (input_alignment - 1));
         uint8_t* line_to = front + kept.length;
         bool line_first = input_alignment > 1 && line_to > line;
-        if (line_first && line_length) copy_bytes(line_to, line, line_length);
-        if (kept.bytes != front) copy_bytes(front, kept.bytes, kept.length);
-        if (!line_first && line != line_to) copy_bytes(line_to, line, line_length);
+        if (line_first && line_length) move_in_window(line_to, line, line_length);
+        if (kept.bytes != front) move_in_window(front, kept.bytes, kept.length);
+        if (!line_first && line != line_to) move_in_window(line_to, line, line_length);
         kept.bytes = front;
         line = line_to;
         to = line_to + line_length;
@@ -116,7 +115,7 @@ inline int16_t next_byte() {
 void take_into_line(uint16_t count) {
     if (uint8_t error = line_room_error(kept.length, line_length, count)) raise_error(error, place_input);
     if (line_length == 0) line = next;
-    else if (line + line_length != next) copy_bytes(line + line_length, next, count);
+    else if (line + line_length != next) move_in_window(line + line_length, next, count);
     line_length = static_cast<uint16_t>(line_length + count);
     next += count;
 }

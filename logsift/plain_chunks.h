@@ -10,6 +10,7 @@
 #include "platform_limits.h"
 #include "sizes.h"
 #include "text.h"
+#include "vector_code.h"
 #include "vector_lanes.h"
 
 // Whether Vector is a vector of bytes, lane by lane, rather than a word.

@@ -2,6 +2,7 @@
 #pragma once
 #include <stdint.h>
 
+#include "platform_conventions.h"  // buffered_output
 #include "platform_limits.h"
 
 // read_line raises 5 beyond this; the error's words are built from it.

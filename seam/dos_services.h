@@ -7,7 +7,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "platform_limits.h"  // the facts of the platform built for (build_for_platform in CMake)
+// The facts of the platform built for (build_for_platform in CMake).
+#include "platform_conventions.h"
+#include "platform_limits.h"
 
 // Registers handed to INT 21h. AL and AH lie in AX's byte order, so the
 // image can be read either way.
