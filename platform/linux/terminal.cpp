@@ -1,7 +1,6 @@
-// The terminal shared with the shell (terminal.h). The handlers exist only
-// while the key read holds its modes; they read values that the main line
-// changes with their signals held off, and call only tcsetattr(3) and the
-// signal calls.
+// The terminal shared with the shell (terminal.h). Its signal handlers are
+// set only while the key read holds its modes. They call only tcsetattr(3)
+// and the signal calls, and what they read changes only while they are held.
 #include "terminal.h"
 
 #include <cerrno>
