@@ -1,6 +1,7 @@
 // The terminal shared with the shell (terminal.h). Its signal handlers are
-// set only while the key read holds its modes. They call only tcsetattr(3)
-// and the signal calls, and what they read changes only while they are held.
+// set only while the key read holds its modes; they call only tcsetattr(3)
+// and the signal calls, and the main line changes what they read only with
+// their signals held off.
 #include "terminal.h"
 
 #include <cerrno>
