@@ -14,8 +14,8 @@ enum : uint16_t {
     exit_usage = 4,          // the command line was not understood
 };
 // Two more codes come from below the run, each of its own: 5, the DOS
-// start-up's when memory is short (CMakeLists.txt); 8, the Linux
-// workstation file's (workstation_file.h).
+// start-up's when memory is short (CMakeLists.txt), and the Linux
+// workstation file's, workstation_error_exit (netsim.h).
 
 // The whole run; returns the code that it handed to the process exit.
 uint16_t run_clockpush(const char* tail, uint16_t length);

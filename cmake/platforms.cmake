@@ -10,7 +10,8 @@ set(SEAM_SOURCES ${SEAM_DIR}/dos_request.cpp)
 set(FREESTANDING_FLAGS -ffreestanding -fno-exceptions -fno-rtti -Wall -Wextra)
 
 # build_for_platform(TARGET SCOPE PLATFORM): TARGET sees the seam and the
-# facts of PLATFORM (dos, linux or fake: seam/PLATFORM/platform_limits.h).
+# facts of PLATFORM (dos, linux or fake: seam/PLATFORM/platform_limits.h,
+# platform_conventions.h, vector_code.h and vector_lanes.h).
 # SCOPE as for target_include_directories.
 function(build_for_platform target scope platform)
   if(NOT platform MATCHES "^(dos|linux|fake)$")

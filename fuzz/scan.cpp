@@ -23,7 +23,7 @@
 
 #include "dos_codes.h"
 #include "fake_dos.h"
-#include "platform_limits.h"
+#include "platform_conventions.h"
 #include "scan_model.h"
 #include "vector_widths.h"
 

@@ -74,20 +74,18 @@ inline uint16_t text_run_length(const uint8_t* bytes, uint16_t count) {
 // The bytes text_stop may read behind the control byte that stops it.
 constexpr uint16_t text_run_overread = 2 * sizeof(machine_word);
 
-// The first byte at or behind bytes that the scan for text flags, where a
-// control byte is sure to come: the reader keeps one behind its data, so no
-// count is needed. Two words a turn, each tested by a subtraction alone:
-// every byte below 20h flags its lane, and so do bytes of A0h and above and
-// the lanes above a borrow. The flag below all others is so a control byte
-// (below 20h) or a byte of A0h or above, with text from 20h to 9Fh before
-// it. Two words, not more: the turn that holds a line's end then takes few
-// steps to tell its word, and a line of a few dozen bytes is most lines.
+// A flag (80h) in each lane of the word at word whose byte is below 20h or
+// A0h and above, by one subtraction. The lowest flag is exact; above it a
+// borrow may raise false ones.
 template <typename Word>
 ALWAYS_INLINE Word flagged_lanes(const uint8_t* word) {
     constexpr Word ones = static_cast<Word>(~Word{0}) / 0xFF;
     return static_cast<Word>((load_word<Word>(word) - ones * 0x20) & (ones * 0x80));
 }
 
+// The first byte at or behind bytes below 20h or of A0h and above, where a
+// control byte is sure to come (the reader keeps a NUL behind its data).
+// Two words a turn: most lines are a few dozen bytes.
 template <typename Word>
 ALWAYS_INLINE const uint8_t* first_flagged(const uint8_t* bytes) {
     constexpr Word ones = static_cast<Word>(~Word{0}) / 0xFF;
@@ -121,17 +119,7 @@ ALWAYS_INLINE const uint8_t* text_stop(const uint8_t* bytes) {
 
 inline uint8_t* first_flagged(uint8_t* bytes) { return const_cast<uint8_t*>(first_flagged<machine_word>(bytes)); }
 inline machine_word flagged_lanes(const uint8_t* word) { return flagged_lanes<machine_word>(word); }
-inline const uint8_t* text_stop(const uint8_t* bytes) { return text_stop<machine_word>(bytes); }
 inline uint8_t* text_stop(uint8_t* bytes) { return const_cast<uint8_t*>(text_stop<machine_word>(bytes)); }
-
-// The bytes before text_stop: text_run_length where a control byte is sure
-// to come.
-template <typename Word>
-inline uint16_t text_run_to_stop(const uint8_t* bytes) {
-    return static_cast<uint16_t>(text_stop<Word>(bytes) - bytes);
-}
-
-inline uint16_t text_run_to_stop(const uint8_t* bytes) { return text_run_to_stop<machine_word>(bytes); }
 
 // How many bytes from the start of bytes[0, count) are NUL. A server that
 // crashed leaves holes of them in its log, megabytes long: they are passed

@@ -8,11 +8,6 @@
 template <typename Vector>
 using Lanes = decltype(lanes_equal(Vector{}, Vector{}));
 
-// Vectors go by reference: a wide one by value would be passed otherwise
-// in code for processors with and without them.
-template <typename Vector>
-ALWAYS_INLINE void load_vector(Vector& vector, const uint8_t* at) { __builtin_memcpy(&vector, at, sizeof vector); }
-
 // The lanes of the vector at at whose byte stops a pass, in control and
 // lead. control: a control byte (below 20h) other than a CR, or an LF
 // right after a CR (a CR right after a CR stops it too). lead: the probe's
@@ -21,16 +16,16 @@ ALWAYS_INLINE void load_vector(Vector& vector, const uint8_t* at) { __builtin_me
 template <typename Vector>
 ALWAYS_INLINE void stop_lanes(Lanes<Vector>& control, Lanes<Vector>& lead, const uint8_t* at, const LeadProbe& probe) {
     Vector x, before, before_last, last;
-    load_vector(x, at);
-    load_vector(before, at - 1);
-    load_vector(before_last, at + probe.last - 1);
-    load_vector(last, at + probe.last);
+    load_bytes(x, at);
+    load_bytes(before, at - 1);
+    load_bytes(before_last, at + probe.last - 1);
+    load_bytes(last, at + probe.last);
     // The byte a line end has there, a CR or, right after a CR, an LF, turns
     // each lane into 0 where it stands; a control byte stays one, any other
     // byte stays 20h or above. Then the lanes from 1 to 1Fh stop, told by
     // one signed compare once 1 has become its lowest value.
-    Lanes<Vector> after_cr = lanes_equal(before, Vector{} + chunk_cr);
-    Vector apart = x ^ bytes_where(after_cr, Vector{} + chunk_lf, Vector{} + chunk_cr);
+    Lanes<Vector> after_cr = lanes_equal(before, Vector{} + carriage_return);
+    Vector apart = x ^ bytes_where(after_cr, Vector{} + line_feed, Vector{} + carriage_return);
     control = lanes_signed_below(apart + 0x7F, Vector{} + 0x9F);
     lead = lanes_where_lines_may_begin(before, after_cr);
     lead = lanes_equal(x, Vector{} + probe.first, lead);
@@ -109,14 +104,14 @@ inline NEVER_INLINE uint8_t* line_start_before(uint8_t* from, uint8_t* to) {
     uint8_t* at = to;
     while (at - from >= static_cast<ptrdiff_t>(sizeof(Vector))) {
         Vector x;
-        load_vector(x, at - sizeof(Vector));
+        load_bytes(x, at - sizeof(Vector));
         if (uint64_t ends = lane_bits(lanes_signed_below(x + 0x80, Vector{} + 0xA0))) {
             at = at - sizeof(Vector) + highest_set_bit(ends) + 1;  // behind the highest
             break;
         }
         at -= sizeof(Vector);
     }
-    while (at > from && at[-1] != chunk_cr && at[-1] != chunk_lf) --at;
-    if (at > from && at[-1] == chunk_cr && *at == chunk_lf) ++at;
+    while (at > from && at[-1] != carriage_return && at[-1] != line_feed) --at;
+    if (at > from && at[-1] == carriage_return && *at == line_feed) ++at;
     return at;
 }

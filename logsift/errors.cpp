@@ -2,7 +2,6 @@
 
 #include "dos_services.h"
 #include "dos_codes.h"
-#include "lost_output.h"
 
 namespace {
 
@@ -73,33 +72,3 @@ const char* error_words(uint16_t number) {
         if (meaning.number == number) return meaning.words;
     return "failed";
 }
-
-namespace {
-
-// The words of error number in the table, at compile time.
-#define LOGSIFT_ERROR_WORDS_OF(name, number, words) n == number ? words:
-constexpr const char* table_words(uint8_t n) { return LOGSIFT_ERRORS(LOGSIFT_ERROR_WORDS_OF) nullptr; }
-#undef LOGSIFT_ERROR_WORDS_OF
-
-// Whether told is the error line's end for number: its words, then
-// " (error N)".
-constexpr bool tells(const char* told, uint8_t number) {
-    const char* words = table_words(number);
-    while (*words)
-        if (*told++ != *words++) return false;
-    const char* middle = " (error ";
-    while (*middle)
-        if (*told++ != *middle++) return false;
-    char digits[4] = {};
-    int count = 0;
-    for (uint8_t rest = number; rest; rest /= 10) digits[count++] = static_cast<char>('0' + rest % 10);
-    while (count)
-        if (*told++ != digits[--count]) return false;
-    return told[0] == ')' && told[1] == 0;
-}
-
-// Every program tells a lost standard output in these words: the table says the same.
-static_assert(tells(DISK_FULL_TOLD, error_disk_full), "DISK_FULL_TOLD is not error 61's line");
-static_assert(tells(WRITE_FAULT_TOLD, error_write_fault), "WRITE_FAULT_TOLD is not error 25's line");
-
-}  // namespace

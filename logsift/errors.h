@@ -2,21 +2,27 @@
 #pragma once
 #include <stdint.h>
 
-#include "dos_codes.h"  // the DOS codes that decide an error number
+#include "dos_codes.h"    // the DOS codes that decide an error number
+#include "lost_output.h"  // the rows of the two losses of standard output
+#include "sizes.h"        // the line's limit that error 5 names
+
+// A size's number as words, for the table's rows.
+#define LOGSIFT_WORDS_OF(number) #number
+#define LOGSIFT_NUMBER_WORDS(number) LOGSIFT_WORDS_OF(number)
 
 // Every error of the run: its name, its number (as the error line shows
 // it) and what it means there, in one table.
 #define LOGSIFT_ERRORS(E)                                                                    \
-    E(line_too_long, 5, "line longer than 32766 bytes")                                      \
+    E(line_too_long, 5, "line longer than " LOGSIFT_NUMBER_WORDS(LINE_MAX_LENGTH) " bytes")  \
     E(out_of_string_space, 14, "line too long for the string storage")                       \
     E(device_not_ready, 24, "device not ready")           /* a character device's not-ready */ \
-    E(write_fault, 25, "write fault")                                                        \
+    LOST_OUTPUT_WRITE_FAULT(E)                                                               \
     E(out_of_paper, 27, "printer out of paper")                                              \
     E(bad_channel, 52, "file not open")                   /* reading a channel not open */  \
     E(file_not_found, 53, "file not found")               /* an open refused but by 3, 5 */ \
     E(channel_open, 55, "file already open")              /* opening an open channel */     \
     E(device_io, 57, "device or network failure")         /* any other critical error */    \
-    E(disk_full, 61, "disk full")                         /* a write took fewer bytes */    \
+    LOST_OUTPUT_DISK_FULL(E)                                                                 \
     E(past_end, 62, "input past end of file")             /* read_line with no data left */ \
     E(bad_unit, 68, "drive or device unavailable")                                           \
     E(sharing, 70, "sharing or lock violation")           /* or a write-protected disk */   \

@@ -8,22 +8,14 @@
 
 namespace {
 
-enum : uint8_t {
-    nul = 0x00,
-    line_feed = 0x0A,
-    carriage_return = 0x0D,
-};
+constexpr uint8_t nul = 0x00;
 constexpr int16_t no_byte = -1;
 
-// The window holds, in this order, the kept text, the line being read and
-// the bytes read ahead. A block is read in behind the data while there is
-// room for one; else the kept text and the line move to the front first.
-// Their lengths add up to string_storage_size at most, so a block always
-// fits behind them, and a line that lies whole in the data is never copied.
-// Behind the data stands a NUL that ends every scan for text there
-// (first_flagged, text_stop), and room for what such a scan reads beyond it.
-// The two lines move to the window's front so that the block behind them
-// lands on an address the platform's reads are fastest at.
+// The window holds the kept text, the line being read and the bytes read
+// ahead, in this order. The first two take string_storage_size at most, so
+// a block always fits behind them once they move to the front. Behind the
+// data a NUL stops every scan for text (first_flagged, text_stop), with
+// room for what a scan reads past it.
 alignas(input_alignment) uint8_t window[input_alignment - 1 + string_storage_size + input_block_size + 1 +
                                          text_run_overread];
 uint8_t* const window_end = window + input_alignment - 1 + string_storage_size + input_block_size;
@@ -41,9 +33,8 @@ bool cr_line_end_met;  // a line has ended at a CR
 bool line_feed_met;    // an LF was taken into a line
 ChunkVectors vectors;  // those of the chunk passes, as the processor has them
 
-// Bytes move to a lower address, over themselves at times, but for the
-// few bytes of input_alignment; the platform moves them a word at a time.
-void copy_bytes(uint8_t* to, const uint8_t* from, uint16_t count) { __builtin_memmove(to, from, count); }
+// The window's bytes move to a lower address, over themselves at times.
+void move_in_window(uint8_t* to, const uint8_t* from, uint16_t count) { move_bytes(to, from, count); }
 
 // The data now ends at end: the byte behind it stops every scan for text.
 void end_data_at(uint8_t* end) {
@@ -66,9 +57,9 @@ NEVER_INLINE bool read_ahead() {
         uint8_t* front = window + (-(kept.length + line_length) & (input_alignment - 1));
         uint8_t* line_to = front + kept.length;
         bool line_first = input_alignment > 1 && line_to > line;
-        if (line_first && line_length) copy_bytes(line_to, line, line_length);
-        if (kept.bytes != front) copy_bytes(front, kept.bytes, kept.length);
-        if (!line_first && line != line_to) copy_bytes(line_to, line, line_length);
+        if (line_first && line_length) move_in_window(line_to, line, line_length);
+        if (kept.bytes != front) move_in_window(front, kept.bytes, kept.length);
+        if (!line_first && line != line_to) move_in_window(line_to, line, line_length);
         kept.bytes = front;
         line = line_to;
         to = line_to + line_length;
@@ -99,8 +90,9 @@ NEVER_INLINE bool read_behind() {
     return true;
 }
 
-// text_stop, once, for the paths other than the common one.
-RARELY_RUN uint8_t* text_stop_apart(uint8_t* at) { return text_stop(at); }
+// The first control byte at or behind at (text_stop), in one copy kept out
+// of line for every path but the common one.
+RARELY_RUN uint8_t* first_control_byte(uint8_t* at) { return text_stop(at); }
 
 // The next byte, left in place, or no_byte. In a disk file a Ctrl-Z ends the
 // data for good and is never handed out.
@@ -120,23 +112,22 @@ inline int16_t next_byte() {
 void take_into_line(uint16_t count) {
     if (uint8_t error = line_room_error(kept.length, line_length, count)) raise_error(error, place_input);
     if (line_length == 0) line = next;
-    else if (line + line_length != next) copy_bytes(line + line_length, next, count);
+    else if (line + line_length != next) move_in_window(line + line_length, next, count);
     line_length = static_cast<uint16_t>(line_length + count);
     next += count;
 }
 
 // The CR that ends the plain line at at, whose scan stopped at stop on
-// anything but a CR LF: a byte of A0h or above there (text), a lone CR, or
-// the end of the data, which has the next block read in behind it where
-// the byte rules would read it (while the line's text, beside kept_length
-// bytes kept, keeps both limits, and the window has room). nullptr for a
-// line of another shape.
-RARELY_RUN uint8_t* unusual_line_end(uint8_t* at, uint8_t* stop, uint16_t kept_length) {
-    if (*stop >= 0x20) stop = text_stop_apart(stop + 1);  // a byte of A0h or above: text
+// something else than a CR LF: a byte of A0h or above (text), a lone CR,
+// or the data's end (the next block is then read in behind it, while the
+// line keeps its limits beside kept_length bytes and the window has room).
+// nullptr for a line of another shape.
+RARELY_RUN uint8_t* plain_line_cr(uint8_t* at, uint8_t* stop, uint16_t kept_length) {
+    if (*stop >= 0x20) stop = first_control_byte(stop + 1);  // a byte of A0h or above: text
     while (stop + 1 >= data_end) {  // the byte after it is not there
         if (stop < data_end && *stop != carriage_return) return nullptr;
         if (line_room_error(kept_length, 0, static_cast<uint16_t>(stop - at)) || !read_behind()) return nullptr;
-        stop = text_stop_apart(stop);
+        stop = first_control_byte(stop);
     }
     return *stop == carriage_return ? stop : nullptr;
 }
@@ -156,7 +147,7 @@ RARELY_RUN Text read_line_across() {
     if (next_byte() == no_byte) raise_error(error_past_end, place_input);
     line_length = 0;
     for (;;) {
-        take_into_line(static_cast<uint16_t>(text_stop_apart(next) - next));
+        take_into_line(static_cast<uint16_t>(first_control_byte(next) - next));
         int16_t byte = next_byte();
         if (byte == no_byte) break;
         if (byte == carriage_return) {
@@ -209,9 +200,9 @@ Text read_line(uint8_t channel) {
     // Nearly every line is a plain line: it is taken where it lies. A Ctrl-Z
     // after the CR is left for the next look at the data, which ends there.
     if (data_remains) {
-        uint8_t* cr = text_stop_apart(next);
+        uint8_t* cr = first_control_byte(next);
         uint8_t* after = cr + 2;
-        if (!ends_in_cr_lf(cr) && (cr = unusual_line_end(next, cr, kept.length))) after = behind_line_end(cr);
+        if (!ends_in_cr_lf(cr) && (cr = plain_line_cr(next, cr, kept.length))) after = behind_line_end(cr);
         uint16_t length = cr ? static_cast<uint16_t>(cr - next) : 0;
         if (cr && !line_room_error(kept.length, 0, length)) {
             cr_line_end_met = true;
@@ -290,7 +281,7 @@ void pass_lines(uint8_t channel, LineTest wanted, Text lead) {
             if (!lanes) cr = first_flagged(at + sizeof(machine_word));
             after = cr + 2;
             if (!ends_in_cr_lf(cr)) {
-                if (!(cr = unusual_line_end(at, cr, last ? length_before(last, at) : kept.length))) break;
+                if (!(cr = plain_line_cr(at, cr, last ? length_before(last, at) : kept.length))) break;
                 after = behind_line_end(cr);
             }
             if (cr - at >= short_line) break;  // left to read_line, which tests its limits

@@ -22,16 +22,11 @@ Text read_line(uint8_t channel);
 // A test of a line: true for a line the caller wants to see.
 using LineTest = bool (*)(Text line);
 
-// Passes the lines that wanted refuses, as read_line, keep_text and an end
-// test that finds more data would, for as long as each is text up to a CR
-// with more data behind it; the blocks such lines run into are read as
-// read_line would read them, while the window has room. The first line wanted, and
-// any line of another shape, is left for read_line. Every line that wanted
-// takes begins with lead: a line that does not is refused without asking
-// wanted, and where the platform compares bytes by vectors, whole runs of
-// plain lines none of which begins with lead are passed at once. With a
-// lead shorter than two bytes no line is passed: each is left for
-// read_line.
+// Passes the lines that wanted refuses, as read_line and keep_text would,
+// while each is text up to a CR with more data behind it; the first line
+// wanted, and a line of any other shape, is left for read_line. wanted is
+// asked only of lines that begin with lead; with a lead shorter than two
+// bytes no line is passed.
 void pass_lines(uint8_t channel, LineTest wanted, Text lead = Text{nullptr, 0});
 
 // True when no data byte is left in the file.

@@ -1,6 +1,7 @@
 #include "output.h"
 
 #include "byte_runs.h"
+#include "compiler.h"
 #include "dos_services.h"
 #include "errors.h"
 #include "dos_request.h"
@@ -11,10 +12,8 @@ namespace {
 enum : uint8_t {
     bell = 0x07,
     tab = 0x09,
-    line_feed = 0x0A,
     home = 0x0B,
     form_feed = 0x0C,
-    carriage_return = 0x0D,
     cursor_right = 0x1C,
     cursor_left = 0x1D,
     cursor_up = 0x1E,
@@ -80,7 +79,7 @@ void write_bytes(const uint8_t* bytes, uint16_t count) {
         uint16_t taken = count < room ? count : room;
         // A line end or a control byte comes one at a time: no call for it.
         if (taken == 1) pending[pending_count] = *bytes;
-        else __builtin_memcpy(pending + pending_count, bytes, taken);
+        else copy_bytes(pending + pending_count, bytes, taken);
         pending_count = static_cast<uint16_t>(pending_count + taken);
         bytes += taken;
         count = static_cast<uint16_t>(count - taken);

@@ -10,9 +10,8 @@
 #include "platform_limits.h"
 #include "sizes.h"
 #include "text.h"
+#include "vector_code.h"
 #include "vector_lanes.h"
-
-constexpr uint8_t chunk_cr = 0x0D, chunk_lf = 0x0A;
 
 // Whether Vector is a vector of bytes, lane by lane, rather than a word.
 template <typename Vector>
@@ -53,7 +52,7 @@ inline LeadProbe lead_probe(Text lead) {
 // The byte at at begins a line, and the lead's bytes up to the probe's
 // last stand there.
 inline bool probe_fits(const uint8_t* at, const LeadProbe& probe) {
-    if (at[-1] != chunk_cr && at[-1] != chunk_lf) return false;
+    if (at[-1] != carriage_return && at[-1] != line_feed) return false;
     for (uint16_t i = 0; i <= probe.last; ++i)
         if (at[i] != probe.bytes[i]) return false;
     return true;
@@ -63,7 +62,7 @@ inline bool probe_fits(const uint8_t* at, const LeadProbe& probe) {
 // a CR or at the LF of a CR LF.
 ALWAYS_INLINE uint16_t length_before(const uint8_t* line, const uint8_t* start) {
     const uint8_t* cr = start - 1;
-    if (*cr == chunk_lf) --cr;
+    if (*cr == line_feed) --cr;
     return static_cast<uint16_t>(cr - line);
 }
 
@@ -134,7 +133,7 @@ inline uint8_t* pass_chunks(uint8_t*& at, uint8_t* end, const uint8_t*& last, Te
             // The line before start ends at its CR: the byte before the end, or
             // before the LF of a CR LF.
             uint8_t* cr = start - 1;
-            if (*cr == chunk_lf) --cr;
+            if (*cr == line_feed) --cr;
             last = start_before(at, cr);
             at = start;
             if (length < plain_run_most) return stop;

@@ -1,6 +1,7 @@
 #include "run_start_end.h"
 
 #include "input_file.h"
+#include "lost_output.h"  // how the error line ends
 #include "output.h"
 #include "dos_request.h"
 #include "text.h"
@@ -71,9 +72,9 @@ void report(Text name, const char* words, uint16_t number) {
     }
     line.put_text(words);
     if (number) {
-        line.put_text(" (error ");
+        line.put_text(ERROR_NUMBER_OPENING);
         line.put_number(number);
-        line.put(')');
+        line.put(ERROR_NUMBER_CLOSING[0]);
     }
     for (uint16_t i = 0; i < line_end_length; ++i) line.put(line_end[i]);
     dos_request(dos_write, 0, standard_error, line.length, line.bytes, line.length);  // nothing is left to tell a failure to

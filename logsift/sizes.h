@@ -2,9 +2,12 @@
 #pragma once
 #include <stdint.h>
 
+#include "platform_conventions.h"  // buffered_output
 #include "platform_limits.h"
 
-constexpr uint16_t line_max_length = 32766;  // read_line raises 5 beyond this
+// read_line raises 5 beyond this; the error's words are built from it.
+#define LINE_MAX_LENGTH 32766
+constexpr uint16_t line_max_length = LINE_MAX_LENGTH;
 
 // Room for the kept line and the line being read, whose lengths may add up
 // to this many bytes (read_line raises 14 beyond it). The same on every

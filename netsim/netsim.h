@@ -105,6 +105,10 @@ struct NetsimError {
     char what[96];      // what is wrong, in plain words
 };
 
+// Exit code of a run whose workstation file is missing or bad, on Linux and
+// from NETSIM.COM alike; no program uses it for an outcome of its own.
+constexpr int workstation_error_exit = 8;
+
 // What the simulator needs of its host: the caller's memory (segment:offset
 // as the request names it) and the PC's own clock (for a running clock when
 // the file freezes none).

@@ -111,6 +111,9 @@ constexpr uint8_t version_flag_in_bh = 0x01;
 // Access code of function 3Dh: read only, no sharing bits.
 constexpr uint8_t open_read_only = 0x00;
 
+// The bytes that end a line of text: CR, and the LF that follows it.
+constexpr uint8_t carriage_return = 0x0D, line_feed = 0x0A;
+
 // Ctrl-Z: where a disk file's data ends when it is read as text, and the
 // key (function 08h) that input which has run out counts as.
 constexpr uint8_t end_of_file_mark = 0x1A;

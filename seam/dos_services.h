@@ -7,7 +7,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "platform_limits.h"  // the facts of the platform built for (build_for_platform in CMake)
+// The facts of the platform built for (build_for_platform in CMake).
+#include "platform_conventions.h"
+#include "platform_limits.h"
 
 // Registers handed to INT 21h. AL and AH lie in AX's byte order, so the
 // image can be read either way.
@@ -34,12 +36,10 @@ inline uint16_t make_word(uint8_t high, uint8_t low) {
 // whatever the function. C linkage: the real DOS build has it in assembly.
 extern "C" void dos_int21(const DosRequest& in, DosReply& out);
 
-// count bytes of the program's data written to handle one request each
-// (function 40h with CX = 1 and DS:DX at the byte), as a DOS program that
-// writes a byte per request makes them, without the work of a register
-// image per byte. It stops after a request that fails (carry) or writes
-// nothing, and returns how many bytes went; out then holds AX and the
-// carry of that last request (AX 1 and no carry when every byte went).
+// count bytes written to handle, a function 40h request each (CX = 1), as
+// a DOS program that writes a byte at a time makes them. Stops after a
+// request that fails or writes nothing; returns the bytes that went, out
+// holding that request's AX and carry (AX 1, no carry, when all went).
 // C linkage: the real DOS build has it in assembly.
 extern "C" uint16_t dos_write_each(uint16_t handle, const uint8_t* bytes, uint16_t count, DosReply& out);
 

@@ -18,7 +18,7 @@ enum : int {
     exit_done = 0,
     exit_failed = 1,       // usage, not resident, cannot unload
     exit_output_lost = 2,  // /D's state did not reach standard output whole
-    exit_bad_file = 8,     // missing or bad workstation file, as on Linux
+    exit_bad_file = workstation_error_exit,  // missing or bad workstation file, as on Linux
 };
 
 // Standard output as the run has written it: once a write falls short (a

@@ -52,6 +52,9 @@ bool vectors_held;
 }  // namespace
 
 void take_over_vectors() {
+    // critical_handler's answer (start.S), as DOS's vocabulary names it: a
+    // symbol of its value for the assembler, no code.
+    asm(".globl critical_answer_fail\n\t.set critical_answer_fail, %c0" : : "i"(critical_answer_fail));
     for (Vector& v : vectors) v.old = interrupt_vector(v.number);
     for (Vector& v : vectors)
         set_interrupt_vector(v.number, {static_cast<uint16_t>(reinterpret_cast<uintptr_t>(v.handler)), data_segment()});

@@ -228,7 +228,7 @@ critical_handler:
     orb     $0x80, %bh                  # critical_error_on_device
 1:  movw    %bx, %cs:critical_error_kind
     popw    %bx
-    movb    $3, %al                     # critical_answer_fail
+    movb    $critical_answer_fail, %al  # dos.cpp sets it from dos_codes.h
     iret
 
 # INT 00h and INT 04h: a divide error or an overflow ends the run.

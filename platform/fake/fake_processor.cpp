@@ -1,6 +1,6 @@
 #include "fake_processor.h"
 
-#include "platform_limits.h"
+#include "vector_code.h"
 
 namespace {
 

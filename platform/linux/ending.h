@@ -12,6 +12,6 @@ void tell_on_standard_error(const std::string& text);
 
 // At the end of the process: standard output written out, and a loss
 // that no request answered told as logsift tells one ("NAME: standard
-// output: disk full (error 61)"; a reader gone is not told).
+// output: " and the words of lost_output.h; a reader gone is not told).
 // Returns code, the exit code.
 int finish_standard_output(int code);

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "default_action.h"
 #include "dos_codes.h"
 #include "host/buffers.h"
 #include "glyphs.h"
@@ -133,16 +134,8 @@ void read_file(const DosRequest& in, DosReply& out) {
 }
 
 // A reader gone met by a write or commit request: the process ends as
-// SIGPIPE ends a writer on Linux.
-[[noreturn]] void end_as_broken_pipe() {
-    std::signal(SIGPIPE, SIG_DFL);
-    sigset_t pipe_only;
-    sigemptyset(&pipe_only);
-    sigaddset(&pipe_only, SIGPIPE);
-    sigprocmask(SIG_UNBLOCK, &pipe_only, nullptr);
-    std::raise(SIGPIPE);
-    _exit(128 + SIGPIPE);  // not reached
-}
+// SIGPIPE ends a writer on Linux. It never comes back.
+void end_as_broken_pipe() { act_by_default(SIGPIPE); }
 
 void write_file(const DosRequest& in, DosReply& out) {
     int fd = fd_of(in.bx);

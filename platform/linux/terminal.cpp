@@ -1,7 +1,7 @@
-// The terminal shared with the shell (terminal.h). The handlers exist only
-// while the key read holds its modes; they read values that the main line
-// changes with their signals held off, and call only tcsetattr(3) and the
-// signal calls.
+// The terminal shared with the shell (terminal.h). Its signal handlers are
+// set only while the key read holds its modes; they call only tcsetattr(3)
+// and the signal calls, and the main line changes what they read only with
+// their signals held off.
 #include "terminal.h"
 
 #include <cerrno>
@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "default_action.h"
 #include "signals_held.h"
 
 namespace {
@@ -44,13 +45,7 @@ void on_signal(int sig) {
     if (modes_fd >= 0 && in_foreground(modes_fd))
         tcsetattr(modes_fd, TCSANOW, sig == SIGCONT ? &taken_modes : &found_modes);
     if (sig != SIGCONT) {
-        set_handler(sig, SIG_DFL);
-        sigset_t one;
-        sigemptyset(&one);
-        sigaddset(&one, sig);
-        sigprocmask(SIG_UNBLOCK, &one, nullptr);
-        raise(sig);
-        if (sig != SIGTSTP) _exit(128 + sig);
+        act_by_default(sig);
         set_handler(sig, on_signal);
     }
     errno = saved_errno;

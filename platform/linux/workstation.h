@@ -7,7 +7,7 @@
 
 // Reads the file named by NETSIM, if set. A bad or missing file is reported
 // on standard error (file, line, what is wrong) and ends the process with
-// workstation_error_exit (workstation_file.h).
+// workstation_error_exit (netsim.h).
 void workstation_start();
 
 // At the exit, after standard output: when NETSIM is unset and the program

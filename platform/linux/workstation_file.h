@@ -1,16 +1,12 @@
 // The workstation file on Linux: read whole and written back whole, under a
 // lock on the file itself, which runs through a symlink share. Every failure
 // ends the run: what it printed goes out, one line on standard error names
-// the file and the reason, and the exit code is workstation_error_exit.
+// the file and the reason, and the exit code is workstation_error_exit (netsim.h).
 #pragma once
 
 #include <string>
 
 #include "netsim.h"
-
-// Exit code of a run whose workstation file is missing or bad; no program
-// uses it for an outcome of its own.
-constexpr int workstation_error_exit = 8;
 
 // The file as a run holds it for one read or one request: the name as
 // NETSIM gives it (the messages say it so), the file that it names with

@@ -5,9 +5,11 @@
 // test's probe that gives none takes the two words as any other.
 #pragma once
 
+#include "compiler.h"
+
 struct LinuxHelp {
     const char* name;   // the program, as --version and the manual page name it
     const char* usage;  // the usage lines, each ending in "\n"
 };
 
-extern const LinuxHelp linux_help __attribute__((weak));  // null where none is given
+extern const LinuxHelp linux_help MAY_BE_MISSING;  // null where none is given

@@ -22,8 +22,8 @@ void check_every_place(const char* word_name) {
     // Bytes on either side of the borrow the word trick relies on, and every
     // kind of control byte, at every place in runs of every length up to
     // eight words, starting at every offset within a word. The CR past the
-    // count is the stop that text_run_to_stop needs instead of a count; it
-    // may read two words from where it stands.
+    // count is the stop that text_stop needs instead of a count; it may
+    // read two words from where it stands.
     const uint8_t plain[] = {0x20, 0x21, 0x41, 0x7F, 0x80, 0x9F, 0xA0, 0xDF, 0xE0, 0xFF};
     const uint8_t controls[] = {0x00, 0x0A, 0x0D, 0x1A, 0x09, 0x01, 0x1F};
     constexpr int most = 8 * sizeof(Word) + 3;
@@ -41,7 +41,7 @@ void check_every_place(const char* word_name) {
                     ASSERT_EQ(text_run_length<Word>(bytes, count), plain_run(bytes, count))
                         << word_name << ": offset " << offset << ", length " << length << ", control " << int(control)
                         << " at " << at;
-                    ASSERT_EQ(text_run_to_stop<Word>(bytes), plain_run(bytes, count))
+                    ASSERT_EQ(text_stop<Word>(bytes) - bytes, plain_run(bytes, count))
                         << word_name << " to the stop: offset " << offset << ", length " << length << ", control "
                         << int(control) << " at " << at;
                     if (at < 0) break;

@@ -1,5 +1,7 @@
-// The compiler's own words that logsift uses (g++ and clang++ know them
-// alike), named here once; every other file is plain C++.
+// The compiler's own words that program code uses (g++ and clang++ know
+// them alike), named here once; every other file is plain C++. The words
+// of the machine's vectors are each platform's: vector_code.h (their
+// widths, the code compiled for them) and vector_lanes.h (their lanes).
 #pragma once
 #include <stdint.h>
 
@@ -19,6 +21,9 @@
 // that what follows need not wait for the bytes it tests.
 #define LIKELY(condition) __builtin_expect_with_probability(!!(condition), 1, 0.999)
 
+// A definition that a build may leave out: its address is then null.
+#define MAY_BE_MISSING __attribute__((weak))
+
 // The compiler forgets what it knows of value: loads through a pointer so
 // passed are made afresh, instead of words loaded before being kept in
 // registers that a loop needs.
@@ -28,9 +33,6 @@ ALWAYS_INLINE T forget_value(T value) {
     return value;
 }
 
-// The condition is nearly always false: its code is off the straight path.
-#define UNLIKELY(condition) __builtin_expect(!!(condition), 0)
-
 // The number of the lowest set bit; word must not be 0.
 inline unsigned lowest_set_bit(uint32_t word) { return static_cast<unsigned>(__builtin_ctz(word)); }
 inline unsigned lowest_set_bit(uint64_t word) { return static_cast<unsigned>(__builtin_ctzll(word)); }
@@ -39,6 +41,14 @@ inline unsigned lowest_set_bit(uint64_t word) { return static_cast<unsigned>(__b
 inline unsigned highest_set_bit(uint32_t word) { return static_cast<unsigned>(31 - __builtin_clz(word)); }
 inline unsigned highest_set_bit(uint64_t word) { return static_cast<unsigned>(63 - __builtin_clzll(word)); }
 
+// value's bytes from at, in the machine's byte order, at any alignment.
+// By reference: a vector wider than the default's would be passed otherwise
+// in code for processors with and without it.
+template <typename T>
+ALWAYS_INLINE void load_bytes(T& value, const uint8_t* at) {
+    __builtin_memcpy(&value, at, sizeof value);
+}
+
 // A word of the bytes at at, in the machine's byte order, at any alignment.
 template <typename Word>
 inline Word load_word(const uint8_t* at) {
@@ -46,3 +56,10 @@ inline Word load_word(const uint8_t* at) {
     __builtin_memcpy(&word, at, sizeof word);
     return word;
 }
+
+// count bytes copied from from to to, which do not overlap; the compiler
+// picks the instructions or the call.
+inline void copy_bytes(uint8_t* to, const uint8_t* from, uint16_t count) { __builtin_memcpy(to, from, count); }
+
+// The same where the two may overlap.
+inline void move_bytes(uint8_t* to, const uint8_t* from, uint16_t count) { __builtin_memmove(to, from, count); }
