@@ -3,6 +3,7 @@
 //                 is resident already, replace its state instead
 //   NETSIM /D     print the resident state as a workstation file
 //   NETSIM /U     unhook and free the resident NETSIM
+#include "command_tail.h"
 #include "dos_codes.h"
 #include "dos_request.h"
 #include "far.h"
@@ -70,7 +71,7 @@ bool starts_with(const char* text, uint32_t length, const char* prefix) {
 // The key's line as netsim_format writes it, or as the file had it.
 bool is_last_set_line(const char* line, uint32_t length) {
     uint16_t n = sizeof last_set_key - 1;
-    return length > n && starts_with(line, length, last_set_key) && (netsim::is_blank(line[n]) || line[n] == '=');
+    return length > n && netsim::same(line, n, last_set_key) && (netsim::is_blank(line[n]) || line[n] == '=');
 }
 
 // The date and time that the last set request carried, in words, as a
@@ -400,27 +401,6 @@ int usage() {
     return exit_failed;
 }
 
-// Splits the command tail into words at blanks and tabs, as CLOCKPSH does:
-// a stretch in double quotes stays one word, without its quotes. Only the
-// first word is kept (as a string); returns how many there were.
-uint16_t first_word(const char* tail, uint16_t length, char* word, uint16_t& word_length) {
-    word_length = 0;
-    uint16_t words = 0;
-    uint16_t i = 0;
-    for (;;) {
-        while (i < length && netsim::is_blank(tail[i])) ++i;
-        if (i >= length) break;
-        ++words;
-        bool quoted = false;
-        for (; i < length && (quoted || !netsim::is_blank(tail[i])); ++i) {
-            if (tail[i] == '"') quoted = !quoted;
-            else if (words == 1) word[word_length++] = tail[i];  // the tail holds at most 127 bytes
-        }
-    }
-    word[word_length] = 0;
-    return words;
-}
-
 bool is_option(const char* word, uint16_t length, char letter) {
     return length == 2 && word[0] == '/' && (word[1] | 0x20) == letter;
 }
@@ -431,11 +411,14 @@ int program_main(const char* tail, uint16_t length) {
     char word[128];
     uint16_t word_length;
     int code;
-    if (first_word(tail, length, word, word_length) != 1 || word_length == 0) code = usage();
+    if (split_command_tail(tail, length, word, sizeof word - 1, word_length) != 1 || word_length == 0) code = usage();
     else if (is_option(word, word_length, 'd')) code = show();
     else if (is_option(word, word_length, 'u')) code = unload();
     else if (word[0] == '/' || word[0] == '-') code = usage();  // no other option: never a file's name
-    else code = load(word);
+    else {
+        word[word_length] = 0;  // a file's name, as DOS takes one
+        code = load(word);
+    }
     tell_lost_output();
     return code;
 }
