@@ -9,16 +9,16 @@
 // Returns how many words there were.
 static inline uint16_t split_command_tail(const char* tail, uint16_t length, char* word, uint16_t capacity,
                                           uint16_t& word_length) {
-    auto is_blank = [](char c) { return c == ' ' || c == '\t'; };
+    auto separates = [](char c) { return c == ' ' || c == '\t'; };
     word_length = 0;
     uint16_t words = 0;
     uint16_t i = 0;
     for (;;) {
-        while (i < length && is_blank(tail[i])) ++i;
+        while (i < length && separates(tail[i])) ++i;
         if (i >= length) break;
         ++words;
         bool quoted = false;
-        for (; i < length && (quoted || !is_blank(tail[i])); ++i) {
+        for (; i < length && (quoted || !separates(tail[i])); ++i) {
             if (tail[i] == '"') quoted = !quoted;
             else if (words == 1 && word_length < capacity) word[word_length++] = tail[i];
         }

@@ -1,0 +1,10 @@
+// NETSIM.COM's exit codes (one unit with netsim_main.cpp, which alone
+// includes it).
+#pragma once
+
+enum NetsimExit : int {
+    exit_done = 0,
+    exit_failed = 1,       // usage, not resident, cannot unload
+    exit_output_lost = 2,  // /D's state did not reach standard output whole
+    exit_bad_file = 8,     // missing or bad workstation file, as on Linux
+};
