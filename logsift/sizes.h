@@ -4,6 +4,10 @@
 
 #include "platform_limits.h"
 
+// Bytes that each read of a disk file asks for (a device's asks for 1):
+// logsift's own, as the platform reads.
+constexpr uint16_t input_block_size = disk_read_size;
+
 constexpr uint16_t line_max_length = 32766;  // read_line raises 5 beyond this
 
 // Room for the kept line and the line being read, whose lengths may add up

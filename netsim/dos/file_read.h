@@ -51,6 +51,10 @@ static void report_file_error(const char* name, uint16_t line, const char* what,
     write_line_end();
 }
 
+// Bytes that each read of the workstation file asks for: NETSIM's own, as
+// DOS reads a disk file.
+constexpr uint16_t workstation_read_size = disk_read_size;
+
 // Reads the whole file into buffer, up to capacity bytes; length reaches
 // capacity when the file holds that much or more. false with what failed,
 // and the DOS error code of a request that failed (else 0).
@@ -75,7 +79,7 @@ static bool read_file(const char* name, char* buffer, uint16_t capacity, uint16_
     }
     while (length < capacity) {
         uint16_t room = static_cast<uint16_t>(capacity - length);
-        uint16_t block = room < input_block_size ? room : input_block_size;
+        uint16_t block = room < workstation_read_size ? room : workstation_read_size;
         out = dos_request(dos_read, 0, handle, block, buffer + length, block);
         if (out.carry) {
             what = "cannot read the workstation file";

@@ -2,7 +2,7 @@
 #pragma once
 #include <stdint.h>
 
-constexpr uint16_t input_block_size = 512;  // a disk file is read in blocks of this size
+constexpr uint16_t disk_read_size = 512;  // a disk file is read in requests of this size
 // A read lands anywhere: DOS copies a byte at a time.
 constexpr uint16_t input_alignment = 1;
 constexpr char line_end[] = "\r\n";         // what a newline of the output becomes
