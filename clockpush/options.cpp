@@ -1,10 +1,9 @@
 #include "options.h"
 
+#include "command_tail.h"
 #include "records.h"
 
 namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 bool contains(const char* word, uint16_t length, const char* part) {
     uint16_t part_length = text_length(part);
@@ -25,22 +24,10 @@ bool contains_letter(const char* word, uint16_t length, char letter) {
 }  // namespace
 
 uint16_t take_options(const char* tail, uint16_t length) {
-    // Split into words at blanks and tabs; a stretch in double quotes stays
-    // one word. Only the first word is kept: a second is an error anyway.
+    // Only the first word is kept: a second is an error anyway.
     char word[128];
-    uint16_t word_length = 0;
-    uint16_t words = 0;
-    uint16_t i = 0;
-    for (;;) {
-        while (i < length && is_blank(tail[i])) ++i;
-        if (i >= length) break;
-        ++words;
-        bool quoted = false;
-        for (; i < length && (quoted || !is_blank(tail[i])); ++i) {
-            if (tail[i] == '"') quoted = !quoted;
-            else if (words == 1 && word_length < sizeof word) word[word_length++] = tail[i];
-        }
-    }
+    uint16_t word_length;
+    uint16_t words = split_command_tail(tail, length, word, sizeof word, word_length);
     if (words == 0) return 1;
     if (words > 1 || word_length > 3) return 0;
     for (uint16_t k = 0; k < word_length; ++k)

@@ -6,8 +6,9 @@ get_filename_component(SEAM_DIR ${CMAKE_CURRENT_LIST_DIR}/../seam ABSOLUTE)
 set(SEAM_SOURCES ${SEAM_DIR}/dos_request.cpp)
 
 # Program code and the simulator's core stay freestanding on every build, so
-# that nothing of the hosted libraries creeps in.
-set(FREESTANDING_FLAGS -ffreestanding -fno-exceptions -fno-rtti -Wall -Wextra)
+# that nothing of the hosted libraries creeps in. A switch over a table's
+# enum that misses one of its rows does not build.
+set(FREESTANDING_FLAGS -ffreestanding -fno-exceptions -fno-rtti -Wall -Wextra -Werror=switch)
 
 # build_for_platform(TARGET SCOPE PLATFORM): TARGET sees the seam and the
 # facts of PLATFORM (dos, linux or fake: seam/PLATFORM/platform_limits.h,

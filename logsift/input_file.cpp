@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "dos_request.h"
+#include "sizes.h"
 
 namespace {
 

@@ -5,6 +5,10 @@
 #include "platform_conventions.h"  // buffered_output
 #include "platform_limits.h"
 
+// Bytes that each read of a disk file asks for (a device's asks for 1):
+// logsift's own, as the platform reads.
+constexpr uint16_t input_block_size = disk_read_size;
+
 // read_line raises 5 beyond this; the error's words are built from it.
 #define LINE_MAX_LENGTH 32766
 constexpr uint16_t line_max_length = LINE_MAX_LENGTH;

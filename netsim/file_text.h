@@ -28,10 +28,25 @@ static inline uint32_t bit(NetsimKey key) { return static_cast<uint32_t>(1) << k
 static inline bool given(const Workstation& ws, NetsimKey key) { return (ws.given & bit(key)) != 0; }
 
 static inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
-static inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+static constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // What a server name may hold and a message shows as it is: no control
 // byte, neither C0 and DEL nor C1.
 static inline bool is_printable(uint8_t c) { return (c >= 0x20 && c < 0x7F) || c >= 0xA0; }
+
+// The nth (from 0) run of decimal digits in text, as a number: a message
+// that names a limit is held to the limit at compile time.
+constexpr uint32_t number_in(const char* text, uint8_t nth) {
+    while (*text) {
+        if (!is_digit(*text)) {
+            ++text;
+            continue;
+        }
+        uint32_t value = 0;
+        while (is_digit(*text)) value = value * 10 + static_cast<uint32_t>(*text++ - '0');
+        if (nth-- == 0) return value;
+    }
+    return 0xFFFFFFFFu;
+}
 
 static inline uint16_t length_of(const char* s) {
     uint16_t n = 0;

@@ -11,32 +11,37 @@ struct PcClock {
     uint8_t month, day, weekday, hour, minute, second, hundredths;
 };
 
-// The keys of the file, in the order in which keys that the file does not
-// give are appended.
+// The keys of the file, a row each, in the order in which keys that the
+// file does not give are appended: the enum and the names are built from it.
+#define NETSIM_KEYS(K)         \
+    K(dos_version)             \
+    K(pc_clock)                \
+    K(shell)                   \
+    K(connection_id)           \
+    K(access_result)           \
+    K(object_id)               \
+    K(access_level)            \
+    K(server_info_result)      \
+    K(server_name)             \
+    K(version)                 \
+    K(subversion)              \
+    K(max_connections)         \
+    K(connections_in_use)      \
+    K(console_operator)        \
+    K(set_result)              \
+    K(server_clock)            \
+    K(server_offset)           \
+    K(server_clock_bytes)      \
+    K(sets)                    \
+    K(last_set)                \
+    K(requests)
+
+#define NETSIM_KEY_ENUM(name) key_##name,
 enum NetsimKey : uint8_t {
-    key_dos_version,
-    key_pc_clock,
-    key_shell,
-    key_connection_id,
-    key_access_result,
-    key_object_id,
-    key_access_level,
-    key_server_info_result,
-    key_server_name,
-    key_version,
-    key_subversion,
-    key_max_connections,
-    key_connections_in_use,
-    key_console_operator,
-    key_set_result,
-    key_server_clock,
-    key_server_offset,
-    key_server_clock_bytes,
-    key_sets,
-    key_last_set,
-    key_requests,
+    NETSIM_KEYS(NETSIM_KEY_ENUM)
     netsim_key_count
 };
+#undef NETSIM_KEY_ENUM
 
 // How the file server's clock answers function E7h.
 enum ServerClockKind : uint8_t {
@@ -99,6 +104,8 @@ struct Workstation {
     uint32_t text_length;  // its text: up to a Ctrl-Z, which DOS takes as the end
     uint32_t file_length;  // the whole file: a Ctrl-Z and what follows stay at the end
 };
+static_assert(netsim_key_count <= 8 * sizeof Workstation::given && netsim_key_count <= 8 * sizeof Workstation::changed,
+              "a bit per key in given and changed");
 
 struct NetsimError {
     uint32_t line;      // 1-based; 0 when the error is not about one line

@@ -97,6 +97,17 @@ void put_number(Message& m, uint32_t value) {
 
 // ---------------------------------------------------------------- values
 
+// The refusals that name a limit, each held to the one it names. Literals
+// where they are used, as the other refusals are: in a named array each
+// would cost NETSIM.COM bytes it has not.
+#define YEAR_OUTSIDE "needs a year from 1980 to 2099"
+static_assert(number_in(YEAR_OUTSIDE, 0) == first_year && number_in(YEAR_OUTSIDE, 1) == last_year,
+              "the years that the message names are the calendar's");
+#define LAST_SET_TOO_LONG "holds more than 32 bytes"
+static_assert(number_in(LAST_SET_TOO_LONG, 0) == netsim_last_set_size, "the bytes of a set request kept");
+#define NAME_TOO_LONG "is longer than 47 bytes"
+static_assert(number_in(NAME_TOO_LONG, 0) == netsim_name_size - 1, "a server name's bytes, its zero byte aside");
+
 // Why a value is refused; filled by the readers below.
 struct Refusal {
     Message& m;
@@ -172,7 +183,7 @@ bool read_clock(Refusal& r, Span value, bool hundredths, PcClock& out) {
     if (hundredths) shape = shape && take_char(s, '.') && take_digits(s, 2, cents);
     if (!shape || s.p != s.end)
         return refuse(r, hundredths ? "needs YYYY-MM-DD HH:MM:SS.hh" : "needs YYYY-MM-DD HH:MM:SS");
-    if (year < first_year || year > last_year) return refuse(r, "needs a year from 1980 to 2099");
+    if (year < first_year || year > last_year) return refuse(r, YEAR_OUTSIDE);
     if (!valid_date(year, month, day)) return refuse(r, "is not a date of the calendar");
     if (hour > 23 || minute > 59 || second > 59) return refuse(r, "is not a time of day");
     out.year = year;
@@ -215,7 +226,7 @@ bool read_last_set(Refusal& r, Span value, Workstation& ws) {
         int high = hex_digit(word.p[0]);
         int low = span_length(word) == 2 ? hex_digit(word.p[1]) : -1;
         if (high < 0 || low < 0) return refuse(r, "needs bytes of two hexadecimal digits each");
-        if (ws.last_set_length == netsim_last_set_size) return refuse(r, "holds more than 32 bytes");
+        if (ws.last_set_length == netsim_last_set_size) return refuse(r, LAST_SET_TOO_LONG);
         ws.last_set[ws.last_set_length++] = static_cast<uint8_t>(high << 4 | low);
     }
     return true;
@@ -249,7 +260,7 @@ bool read_value(Workstation& ws, NetsimKey key, Span value, Message& m) {
     case key_server_info_result: return read_unsigned(r, value, ws.server_info_result);
     case key_server_name: {
         uint32_t n = span_length(value);
-        if (n >= netsim_name_size) return refuse(r, "is longer than 47 bytes");
+        if (n >= netsim_name_size) return refuse(r, NAME_TOO_LONG);
         for (uint32_t i = 0; i < n; ++i)
             if (!is_printable(static_cast<uint8_t>(value.p[i])))
                 return refuse(r, "holds a control byte: printable bytes only (20h-7Eh, A0h-FFh)");

@@ -91,17 +91,20 @@ std::string shown(const std::string& name) {
     fail(name, what + ": " + (error == ENOSPC ? DISK_FULL_TOLD : std::strerror(error)));
 }
 
-// The largest file a run starts on. A run that started may take it past
-// that with its requests, and runs at the same time with theirs, up to
-// what the run holds (netsim_text_size): so a run either records all its
-// requests or is refused before it prints a line.
-constexpr off_t largest_file = 1 << 20;
+// A run that started may take the file past largest_workstation_file with
+// its requests, and runs at the same time with theirs, up to what the run
+// holds (netsim_text_size): so a run either records all its requests or is
+// refused before it prints a line.
+constexpr off_t largest_file = largest_workstation_file;
 static_assert(netsim_text_size >= 2 * largest_file, "room for the requests of the runs under way");
+constexpr off_t mebibyte = 1 << 20;
+static_assert(largest_file % mebibyte == 0 && netsim_text_size % mebibyte == 0,
+              "fail_too_large tells either limit in whole MiB");
 
 off_t limit_for(FileUse use) { return use == FileUse::read ? largest_file : static_cast<off_t>(netsim_text_size); }
 
 [[noreturn]] void fail_too_large(const std::string& name, off_t limit) {
-    fail(name, "the workstation file is larger than " + std::to_string(limit >> 20) + " MiB (" +
+    fail(name, "the workstation file is larger than " + std::to_string(limit / mebibyte) + " MiB (" +
                    std::to_string(limit) + " bytes): shorten its requests key, or remove that line");
 }
 

@@ -24,9 +24,12 @@ constexpr char workstation_copy_mark[] = ".netsim-";
 // read: at the run's start; change: for a request, which the file records.
 enum class FileUse { read, change };
 
+// The largest file a run starts on: 1 MiB.
+constexpr uint32_t largest_workstation_file = 1u << 20;
+
 // Locks the file called name, shared to read it and exclusive to change it,
 // waiting while another run holds it, and reads it into ws: a regular file
-// of one name, at the start of at most 1 MiB.
+// of one name, at the start of at most largest_workstation_file bytes.
 HeldWorkstationFile hold_workstation_file(const std::string& name, FileUse use, Workstation& ws);
 
 // Writes ws over the file held to change it.

@@ -4,7 +4,7 @@
 #pragma once
 #include <stdint.h>
 
-constexpr uint16_t input_block_size = 512;  // a disk file is read in blocks of this size
+constexpr uint16_t disk_read_size = 512;  // a disk file is read in requests of this size
 // A read lands anywhere: DOS copies a byte at a time.
 constexpr uint16_t input_alignment = 1;
 // The widest word the machine works on at once: the 386's 32-bit

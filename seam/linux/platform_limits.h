@@ -4,7 +4,7 @@
 #pragma once
 #include <stdint.h>
 
-constexpr uint16_t input_block_size = 32768;  // large reads; DOS reads 512
+constexpr uint16_t disk_read_size = 32768;  // large reads, where DOS reads a few sectors
 // A read lands on an address a multiple of this where the reader can put
 // it so: Linux copies to a cache line's start a fifth faster.
 constexpr uint16_t input_alignment = 64;

@@ -70,6 +70,45 @@ TEST(NetsimParse, ExampleFile) {
     EXPECT_FALSE(is_given(*ws, key_server_offset));
 }
 
+// Every key by the name that the file gives it, and its line kept: a name
+// that the key table lost, doubled or moved to another key shows here, as
+// does a key that this table has no line for.
+TEST(NetsimParse, EveryKeyIsReadByItsName) {
+    const struct {
+        NetsimKey key;
+        const char* line;
+    } cases[] = {
+        {key_dos_version, "dos_version = 6.20"},
+        {key_pc_clock, "pc_clock = 1995-03-14 09:05:09.00"},
+        {key_shell, "shell = loaded"},
+        {key_connection_id, "connection_id = 3"},
+        {key_access_result, "access_result = 0"},
+        {key_object_id, "object_id = 7"},
+        {key_access_level, "access_level = 0x31"},
+        {key_server_info_result, "server_info_result = 0"},
+        {key_server_name, "server_name = FS2"},
+        {key_version, "version = 4"},
+        {key_subversion, "subversion = 10"},
+        {key_max_connections, "max_connections = 100"},
+        {key_connections_in_use, "connections_in_use = 5"},
+        {key_console_operator, "console_operator = no"},
+        {key_set_result, "set_result = auto"},
+        {key_server_clock, "server_clock = 1995-03-14 09:05:07"},
+        {key_server_offset, "server_offset = -2"},
+        {key_server_clock_bytes, "server_clock_bytes = 95 3 14 9 5 7 2"},
+        {key_sets, "sets = 1"},
+        {key_last_set, "last_set = 07 00"},
+        {key_requests, "requests = E7"},
+    };
+    EXPECT_EQ(sizeof cases / sizeof cases[0], size_t{netsim_key_count});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        auto ws = parsed(std::string("# a key\n") + c.line + "\n");
+        EXPECT_EQ(ws->given, uint32_t{1} << c.key);
+        EXPECT_EQ(ws->line_start[c.key], 8u);
+    }
+}
+
 struct GoodCase {
     const char* text;
     std::function<void(const Workstation&)> check;
