@@ -24,7 +24,7 @@ constexpr char workstation_copy_mark[] = ".netsim-";
 // read: at the run's start; change: for a request, which the file records.
 enum class FileUse { read, change };
 
-// The largest file a run starts on: 1 MiB.
+// The largest file a run starts on, some 19,000 runs' requests.
 constexpr uint32_t largest_workstation_file = 1u << 20;
 
 // Locks the file called name, shared to read it and exclusive to change it,

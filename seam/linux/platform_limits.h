@@ -10,7 +10,7 @@ constexpr uint16_t disk_read_size = 32768;  // large reads, where DOS reads a fe
 constexpr uint16_t input_alignment = 64;
 // The widest word the machine works on at once: a register.
 using machine_word = uint64_t;
-// What a run holds of the workstation file: the largest a run starts on
-// (1 MiB, some 19,000 runs' requests) and as much again for what the
-// runs under way add to it.
+// What a run holds of the workstation file: twice the largest a run
+// starts on (largest_workstation_file), as much again for what the runs
+// under way add to it; workstation_file.cpp holds the two to that.
 constexpr uint32_t netsim_text_size = 2u << 20;
