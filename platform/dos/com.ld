@@ -22,6 +22,7 @@ SECTIONS
      the build for each program), in paragraphs; and where SP starts. */
   __stack_end = ALIGN(__image_end, 2) + __stack_size;
   ASSERT(__stack_end <= 0x10000, "image, data and stack do not fit one segment")
+  ASSERT(dos_exit == 0x4C, "start.S ends a run short of memory by dos_exit")
   __paragraphs_needed = (__stack_end + 15) >> 4;
   __stack_top = MIN(__stack_end, 0xFFFE);
   /DISCARD/ : { *(.note*) *(.comment) *(.eh_frame*) *(.init_array*) *(.fini_array*) *(.ctors*) *(.dtors*) }

@@ -52,9 +52,17 @@ bool vectors_held;
 }  // namespace
 
 void take_over_vectors() {
-    // critical_handler's answer (start.S), as DOS's vocabulary names it: a
-    // symbol of its value for the assembler, no code.
-    asm(".globl critical_answer_fail\n\t.set critical_answer_fail, %c0" : : "i"(critical_answer_fail));
+    // The words of DOS's vocabulary that start.S speaks, each a symbol of
+    // its value for the assembler: no code.
+#define FOR_START(name) ".globl " #name "\n\t.set " #name ", %c[" #name "]\n\t"
+    asm(FOR_START(dos_resize_memory) FOR_START(dos_exit) FOR_START(dos_write) FOR_START(standard_error)
+            FOR_START(critical_answer_fail) FOR_START(critical_error_struck) FOR_START(critical_error_on_device)
+        :
+        : [dos_resize_memory] "i"(dos_resize_memory), [dos_exit] "i"(dos_exit), [dos_write] "i"(dos_write),
+          [standard_error] "i"(standard_error), [critical_answer_fail] "i"(critical_answer_fail),
+          [critical_error_struck] "i"(critical_error_struck >> 8),
+          [critical_error_on_device] "i"(critical_error_on_device >> 8));
+#undef FOR_START
     for (Vector& v : vectors) v.old = interrupt_vector(v.number);
     for (Vector& v : vectors)
         set_interrupt_vector(v.number, {static_cast<uint16_t>(reinterpret_cast<uintptr_t>(v.handler)), data_segment()});

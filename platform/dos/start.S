@@ -13,9 +13,9 @@ _start:
     subw    %bx, %ax                    # the block's size in paragraphs
     cmpw    $__paragraphs_needed, %ax
     jb      short_of_memory             # before anything is written past the image
-    movb    $0x4A, %ah                  # INT 21h function 4Ah (dos_resize_memory):
-    movw    $__paragraphs_needed, %bx   # give back what the run does not need,
-    int     $0x21                       # ES the PSP
+    movb    $dos_resize_memory, %ah     # give back what the run does not need,
+    movw    $__paragraphs_needed, %bx   # ES the PSP
+    int     $0x21
     cli
     movl    $__stack_top, %esp
     sti
@@ -31,7 +31,7 @@ _start:
 1:  pushl   %eax
     pushl   $0x81
     calll   program_main
-    movb    $0x4C, %ah                  # INT 21h function 4Ch (dos_exit): end with AL
+    movb    $dos_exit, %ah              # end with AL
     int     $0x21
 
 # DOS's words for error 8, on standard error after the program's name
@@ -40,16 +40,16 @@ _start:
 # memory_exit_code. DOS put SP inside the block, so the requests' own stack
 # stays in it.
 short_of_memory:
-    movb    $0x40, %ah                  # INT 21h function 40h (dos_write)
-    movw    $2, %bx                     # standard error
+    movb    $dos_write, %ah
+    movw    $standard_error, %bx
     movw    $memory_name, %dx
     movw    $memory_name_length, %cx
     int     $0x21
-    movb    $0x40, %ah
+    movb    $dos_write, %ah
     movw    $memory_line, %dx
     movw    $memory_line_end - memory_line, %cx
     int     $0x21
-    movw    $0x4C00 + memory_exit_code, %ax  # dos_exit
+    movw    $0x4C00 + memory_exit_code, %ax  # dos_exit, held to it by com.ld
     int     $0x21
 memory_line:
     .ascii  ": not enough memory (error 8)\r\n"
@@ -127,7 +127,7 @@ dos_write_each:
     movw    $1, %ax                     # the answer when there is nothing to write
     testw   %di, %di
     jz      2f
-1:  movb    $0x40, %ah                  # INT 21h function 40h (dos_write)
+1:  movb    $dos_write, %ah
     movw    $1, %cx
     int     $0x21
     jc      3f
@@ -222,13 +222,13 @@ far_poke:
 critical_handler:
     pushw   %bx
     movw    %di, %bx
-    movb    $0x01, %bh                  # critical_error_struck
+    movb    $critical_error_struck, %bh
     testb   $0x80, %ah
     jz      1f
-    orb     $0x80, %bh                  # critical_error_on_device
+    orb     $critical_error_on_device, %bh
 1:  movw    %bx, %cs:critical_error_kind
     popw    %bx
-    movb    $critical_answer_fail, %al  # dos.cpp sets it from dos_codes.h
+    movb    $critical_answer_fail, %al
     iret
 
 # INT 00h and INT 04h: a divide error or an overflow ends the run.
