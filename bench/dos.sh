@@ -60,8 +60,15 @@ dos_part() {
     mkdir -p "$run"
     cp "$logsift_com" "$run/LOGSIFT.COM"  # whatever its name, the runs call it so
     cp "$readlog" "$writefloor" "$run/"
-    # DOSBox's HOME, gone after the runs, however they end
-    home=$(mktemp -d "$dir/dosbox-home.XXXXXX")
+    # DOSBox's HOME, named for this run and gone after it, however it ends;
+    # one that a killed run left (no process of its number runs) goes now
+    local left
+    for left in "$dir"/dosbox-home.*; do
+        [[ -d $left && ! -e /proc/${left##*.} ]] && rm -rf "$left"
+    done
+    home=$dir/dosbox-home.$$
+    rm -rf "$home"
+    mkdir "$home"
     trap 'rm -rf "$home"' EXIT
     # The tests' DOSBox, at a fixed number of instructions a millisecond
     sed 's/^cycles=.*/cycles=fixed 20000/' "$top/tests/support/dosbox.conf" >"$home/dosbox.conf"
