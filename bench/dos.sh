@@ -13,6 +13,12 @@
 # exit), the floors, and LOGSIFT.COM with its output redirected to a file;
 # the empty run's best time is taken off the others'. Sets failed when a
 # target is missed or an output is wrong.
+if [[ ${BASH_SOURCE[0]} == "$0" ]]; then  # run on its own: this header, and nothing run
+    awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"
+    echo "A part of bench/run.sh, which reads it in: bash bench/run.sh --help"
+    [[ ${1:-} == --help || ${1:-} == -h ]]
+    exit
+fi
 
 dos_runs=${runs:-5}
 dos_bytes=$((2 << 20))

@@ -69,7 +69,10 @@ TEST(Scripts, HelpSaysWhatTheScriptDoesAndStartsNothing) {
         {"scripts/setup.sh", {"--tests", "apt-get"}},
         {"scripts/run-example.sh", {"EXAMPLE_BUILD_DIR="}},
         {"bench/run.sh", {"--small", "--dir", "TMPDIR="}},
-        {"fuzz/run.sh", {"SECONDS", "FUZZ_BUILD_DIR=", "FUZZ_TARGETS="}},
+        {"fuzz/run.sh", {"SECONDS", "FUZZ_BUILD_DIR=", "FUZZ_TARGETS=", "JOBS="}},
+        {"bench/linux.sh", {"part of bench/run.sh"}},
+        {"bench/dos.sh", {"part of bench/run.sh"}},
+        {".ci/run", {"CI=true"}},
     };
     for (const Script& script : scripts)
         for (const char* word : {"--help", "-h"}) {
