@@ -95,8 +95,9 @@ TEST(Scripts, HelpSaysWhatTheScriptDoesAndStartsNothing) {
 // ctest's list of the tests as a terminal shows it: each parameterized case
 // by a name of its own, never the bytes of its value (what googletest
 // prints of a record without a printer), and every name short enough that
-// ctest's lines, which are as wide as the longest name and some 30
-// columns more, fit a terminal.
+// ctest's lines, as wide as the longest name and 44 columns more
+// ("NNN/NNN Test #NNN: " before it, dots, "   Passed   NN.NN sec" after),
+// fit in 120 columns.
 TEST(TestCommand, ListsEveryTestByANameATerminalShowsWhole) {
     support::RunOptions options;
     options.cwd = BUILD_DIR;
@@ -110,7 +111,7 @@ TEST(TestCommand, ListsEveryTestByANameATerminalShowsWhole) {
         ++tests;
         EXPECT_EQ(name.find("GetParam"), std::string::npos) << name;
         EXPECT_EQ(name.find_first_of(" #<>"), std::string::npos) << name;
-        EXPECT_LE(name.size(), 80u) << name;
+        EXPECT_LE(name.size(), 76u) << name;
     }
     EXPECT_GT(tests, 0u) << r.out;
 }
