@@ -1,12 +1,13 @@
 // The commands. The main job beside the test command's build: it builds in
-// a folder of its own, leaves the test build's configuration and the
-// tracked examples as they were, and still shows the job done. The fuzz
+// a folder of its own, leaves the test build's configuration, the tracked
+// examples and TMPDIR as they were, and still shows the job done. The fuzz
 // phase of the test command says what it runs as it starts. Every script
 // answers --help without starting its work. ctest lists the tests by names
 // a terminal shows.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <unistd.h>
 
 #include "packages.h"
@@ -21,8 +22,10 @@ TEST(MainJob, RunsOnACopyAndLeavesTheTestBuildAlone) {
     std::vector<std::string> texts_before;
     for (const std::string& file : examples_before) texts_before.push_back(support::read_file(std::string(EXAMPLES_DIR) + "/" + file));
 
+    const std::string tmpdir = support::make_temp_dir();  // where its copy goes
     support::RunOptions options;
-    options.env = {{"EXAMPLE_BUILD_DIR", support::make_temp_dir() + "/build"}, {"CMAKE_BUILD_PARALLEL_LEVEL", "2"}};
+    options.env = {{"EXAMPLE_BUILD_DIR", support::make_temp_dir() + "/build"}, {"CMAKE_BUILD_PARALLEL_LEVEL", "2"},
+                   {"TMPDIR", tmpdir}};
     options.timeout_seconds = 280;
     support::RunResult r = support::run("bash", {std::string(SOURCE_DIR) + "/scripts/run-example.sh"}, options);
     ASSERT_EQ(r.code, 0) << packages::said(r);
@@ -30,6 +33,7 @@ TEST(MainJob, RunsOnACopyAndLeavesTheTestBuildAlone) {
     EXPECT_NE(r.out.find(" Time Change Successful"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\nsets = 1\n"), std::string::npos) << r.out;
 
+    EXPECT_TRUE(std::filesystem::is_empty(tmpdir)) << "the copy stayed in " << tmpdir;
     EXPECT_TRUE(support::read_file(cache) == cache_before) << "the main job changed " << cache;
     EXPECT_EQ(packages::files_under(EXAMPLES_DIR), examples_before);  // no lock file or copy left there
     for (size_t i = 0; i < examples_before.size(); ++i)
