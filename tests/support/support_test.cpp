@@ -118,9 +118,10 @@ TEST(RunProgram, EndsWithTheTestThatRanIt) {
 }
 
 // ctest itself ends the holder for its time, as it would a test that hangs:
-// what the holder started ends too, a program it ran as a tmux server, a
-// daemon outside its processes. The holder must have told before its time
-// is up, which a loaded machine may delay: its time grows until it has.
+// what the holder started ends too, a program it ran and a tmux server
+// alike, the latter a daemon outside its processes. The holder must have
+// told before its time is up, which a loaded machine may delay: its time
+// grows until it has.
 TEST(RunProgram, EndsWhenCtestEndsTheTestForItsTime) {
     for (const std::string what : {"child", "tmux"}) {
         SCOPED_TRACE(what);
