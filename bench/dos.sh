@@ -13,6 +13,12 @@
 # exit), the floors, and LOGSIFT.COM with its output redirected to a file;
 # the empty run's best time is taken off the others'. Sets failed when a
 # target is missed or an output is wrong.
+if [[ ${BASH_SOURCE[0]} == "$0" ]]; then  # run on its own: this header, and nothing run
+    awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"
+    echo "A part of bench/run.sh, which reads it in: bash bench/run.sh --help"
+    [[ ${1:-} == --help || ${1:-} == -h ]]
+    exit
+fi
 
 dos_runs=${runs:-5}
 dos_bytes=$((2 << 20))
@@ -60,8 +66,15 @@ dos_part() {
     mkdir -p "$run"
     cp "$logsift_com" "$run/LOGSIFT.COM"  # whatever its name, the runs call it so
     cp "$readlog" "$writefloor" "$run/"
-    # DOSBox's HOME, gone after the runs, however they end
-    home=$(mktemp -d "$dir/dosbox-home.XXXXXX")
+    # DOSBox's HOME, named for this run and gone after it, however it ends;
+    # one that a killed run left (no process of its number runs) goes now
+    local left
+    for left in "$dir"/dosbox-home.*; do
+        [[ -d $left && ! -e /proc/${left##*.} ]] && rm -rf "$left"
+    done
+    home=$dir/dosbox-home.$$
+    rm -rf "$home"
+    mkdir "$home"
     trap 'rm -rf "$home"' EXIT
     # The tests' DOSBox, at a fixed number of instructions a millisecond
     sed 's/^cycles=.*/cycles=fixed 20000/' "$top/tests/support/dosbox.conf" >"$home/dosbox.conf"

@@ -7,6 +7,12 @@
 # logs once (and reuses them), warms the page cache, runs each command a
 # few times with its output sent to a file, and prints the best times, the
 # ratios and logsift's peak memory. Sets failed when a target is missed.
+if [[ ${BASH_SOURCE[0]} == "$0" ]]; then  # run on its own: this header, and nothing run
+    awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"
+    echo "A part of bench/run.sh, which reads it in: bash bench/run.sh --help"
+    [[ ${1:-} == --help || ${1:-} == -h ]]
+    exit
+fi
 
 linux_runs=${runs:-11}  # the machine may be shared: the best of more runs is the steadier figure
 quarter=$((size / 4))

@@ -64,6 +64,12 @@ if [[ ${1:-} == --help || ${1:-} == -h ]]; then  # this header, and nothing run
     exit 0
 fi
 export LC_ALL=C  # plain bytes for grep, a decimal point for awk
+# Ended by a signal (Ctrl-C, kill, a time limit), the run still takes its
+# leavings away on its way out; measure and make_log, and what measure
+# runs (DOSBox, logsift), end with this shell of themselves.
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 top=$(cd "$(dirname "$0")/.." && pwd)
 
 usage="usage: bench/run.sh [--small] [--linux-only | --dos-only] [--shapes LIST] [--size BYTES]"

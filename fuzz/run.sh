@@ -9,6 +9,8 @@
 #   fuzz/run.sh --help             this text, nothing run
 #
 #   FUZZ_BUILD_DIR=DIR             default build-fuzz beside the tree's build
+#   JOBS=N                         compilers at once in the build (default:
+#                                  ninja's, about the cores)
 #   FUZZ_TARGETS="line_reader ..." only these targets
 #   FUZZ_CXX=PROGRAM               the compiler (default clang++)
 #   ASAN_OPTIONS, UBSAN_OPTIONS    the sanitizers' (default: every leak and
@@ -37,7 +39,7 @@ set -- $targets
 echo "fuzz: building $# targets with clang in $build, then the kept regression inputs, then" \
   "$*: each for ${seconds} s, side by side (about ${seconds} s in all; logs in $build/TARGET.log)"
 CXX=${FUZZ_CXX:-clang++} cmake -S "$here" -B "$build" -G Ninja >/dev/null
-cmake --build "$build"
+cmake --build "$build" ${JOBS:+-j "$JOBS"}
 
 # No leak, no undefined behaviour, no error goes unreported.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:symbolize=1}
@@ -63,6 +65,11 @@ done
 # Fuzzing, the targets side by side. New inputs go to a scratch corpus, so
 # the committed one stays small; it is read as a second corpus.
 pids=()
+fuzzers=()  # ended with the script when a signal ends it (kill, a time limit)
+stop() { ((${#fuzzers[@]} == 0)) || kill "${fuzzers[@]}" 2>/dev/null; exit "$1"; }
+trap 'stop 129' HUP
+trap 'stop 130' INT
+trap 'stop 143' TERM
 for t in $targets; do
   work="$build/work/$t"
   mkdir -p "$work" "$build/artifacts/$t"
@@ -73,6 +80,7 @@ for t in $targets; do
     -artifact_prefix="$build/artifacts/$t/" "$work" "${corpora[@]}" \
     >"$build/$t.log" 2>&1 &
   pids+=("$t:$!")
+  fuzzers+=("$!")
 done
 for entry in "${pids[@]}"; do
   t=${entry%%:*}

@@ -26,6 +26,9 @@ cmake --build "$build" --target logsift clockpush >/dev/null
 # The simulated server changes its file when its clock is set: work on a copy.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+trap 'exit 129' HUP  # ended by a signal, the copy still goes on the way out
+trap 'exit 130' INT
+trap 'exit 143' TERM
 cp "$top/examples/workstation.netsim" "$work/"
 export NETSIM="$work/workstation.netsim"
 

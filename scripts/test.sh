@@ -49,4 +49,4 @@ cmake --build "$sanitized" -j "$jobs"
   ctest --output-on-failure --no-tests=error -j "$jobs")
 
 echo "== fuzz targets"
-FUZZ_BUILD_DIR=${FUZZ_BUILD_DIR:-$build-fuzz} bash "$top/fuzz/run.sh" "${FUZZ_SECONDS:-30}"
+JOBS=$jobs FUZZ_BUILD_DIR=${FUZZ_BUILD_DIR:-$build-fuzz} bash "$top/fuzz/run.sh" "${FUZZ_SECONDS:-30}"

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -170,6 +171,7 @@ std::string file_or_empty(const std::string& path) {
 class Terminal : public ::testing::Test {
 protected:
     std::string dir, socket;
+    std::unique_ptr<support::WhenGone> end_server;
 
     void SetUp() override {
         if (support::run("/bin/sh", {"-c", "command -v tmux"}).code != 0) {
@@ -178,6 +180,9 @@ protected:
         }
         dir = support::make_temp_dir();
         socket = dir + "/tmux.sock";
+        // tmux's server is a daemon: a test killed for its time would leave it.
+        end_server = std::make_unique<support::WhenGone>(
+            std::vector<std::string>{"env", "-u", "TMUX", "tmux", "-S", socket, "kill-server"});
     }
     void TearDown() override {
         if (!socket.empty()) tmux({"kill-server"});

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -42,9 +43,12 @@ Child::Child(const Spawn& spawn) {
     int exec_pipe[2];
     if (pipe2(exec_pipe, O_CLOEXEC)) throw std::runtime_error("pipe failed");
 
+    const pid_t test = getpid();
     pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);  // ends with the test, killed for its time too
+        if (getppid() != test) _exit(127);
         if (!spawn.cwd.empty() && chdir(spawn.cwd.c_str()) != 0) _exit(126);
         for (const auto& [name, value] : spawn.env) setenv(name.c_str(), value.c_str(), 1);
         signal(SIGPIPE, SIG_DFL);  // as a shell starts a program

@@ -18,7 +18,7 @@ namespace faults {
 const std::string logsift_exe = LOGSIFT_EXE;
 const std::string clockpush_exe = CLOCKPUSH_EXE;
 
-// A fresh folder under /tmp, removed with all it holds when the test is done.
+// A fresh folder (support::make_temp_dir), removed with all it holds when the test is done.
 struct TempDir {
     std::string path = support::make_temp_dir();
     TempDir() = default;

@@ -1,12 +1,13 @@
 // The commands. The main job beside the test command's build: it builds in
-// a folder of its own, leaves the test build's configuration and the
-// tracked examples as they were, and still shows the job done. The fuzz
+// a folder of its own, leaves the test build's configuration, the tracked
+// examples and TMPDIR as they were, and still shows the job done. The fuzz
 // phase of the test command says what it runs as it starts. Every script
 // answers --help without starting its work. ctest lists the tests by names
 // a terminal shows.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <unistd.h>
 
 #include "packages.h"
@@ -21,8 +22,10 @@ TEST(MainJob, RunsOnACopyAndLeavesTheTestBuildAlone) {
     std::vector<std::string> texts_before;
     for (const std::string& file : examples_before) texts_before.push_back(support::read_file(std::string(EXAMPLES_DIR) + "/" + file));
 
+    const std::string tmpdir = support::make_temp_dir();  // where its copy goes
     support::RunOptions options;
-    options.env = {{"EXAMPLE_BUILD_DIR", support::make_temp_dir() + "/build"}, {"CMAKE_BUILD_PARALLEL_LEVEL", "2"}};
+    options.env = {{"EXAMPLE_BUILD_DIR", support::make_temp_dir() + "/build"}, {"CMAKE_BUILD_PARALLEL_LEVEL", "2"},
+                   {"TMPDIR", tmpdir}};
     options.timeout_seconds = 280;
     support::RunResult r = support::run("bash", {std::string(SOURCE_DIR) + "/scripts/run-example.sh"}, options);
     ASSERT_EQ(r.code, 0) << packages::said(r);
@@ -30,6 +33,7 @@ TEST(MainJob, RunsOnACopyAndLeavesTheTestBuildAlone) {
     EXPECT_NE(r.out.find(" Time Change Successful"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\nsets = 1\n"), std::string::npos) << r.out;
 
+    EXPECT_TRUE(std::filesystem::is_empty(tmpdir)) << "the copy stayed in " << tmpdir;
     EXPECT_TRUE(support::read_file(cache) == cache_before) << "the main job changed " << cache;
     EXPECT_EQ(packages::files_under(EXAMPLES_DIR), examples_before);  // no lock file or copy left there
     for (size_t i = 0; i < examples_before.size(); ++i)
@@ -69,7 +73,10 @@ TEST(Scripts, HelpSaysWhatTheScriptDoesAndStartsNothing) {
         {"scripts/setup.sh", {"--tests", "apt-get"}},
         {"scripts/run-example.sh", {"EXAMPLE_BUILD_DIR="}},
         {"bench/run.sh", {"--small", "--dir", "TMPDIR="}},
-        {"fuzz/run.sh", {"SECONDS", "FUZZ_BUILD_DIR=", "FUZZ_TARGETS="}},
+        {"fuzz/run.sh", {"SECONDS", "FUZZ_BUILD_DIR=", "FUZZ_TARGETS=", "JOBS="}},
+        {"bench/linux.sh", {"part of bench/run.sh"}},
+        {"bench/dos.sh", {"part of bench/run.sh"}},
+        {".ci/run", {"CI=true"}},
     };
     for (const Script& script : scripts)
         for (const char* word : {"--help", "-h"}) {
@@ -92,8 +99,9 @@ TEST(Scripts, HelpSaysWhatTheScriptDoesAndStartsNothing) {
 // ctest's list of the tests as a terminal shows it: each parameterized case
 // by a name of its own, never the bytes of its value (what googletest
 // prints of a record without a printer), and every name short enough that
-// ctest's lines, which are as wide as the longest name and some 30
-// columns more, fit a terminal.
+// ctest's lines, as wide as the longest name and 44 columns more
+// ("NNN/NNN Test #NNN: " before it, dots, "   Passed   NN.NN sec" after),
+// fit in 120 columns.
 TEST(TestCommand, ListsEveryTestByANameATerminalShowsWhole) {
     support::RunOptions options;
     options.cwd = BUILD_DIR;
@@ -107,7 +115,7 @@ TEST(TestCommand, ListsEveryTestByANameATerminalShowsWhole) {
         ++tests;
         EXPECT_EQ(name.find("GetParam"), std::string::npos) << name;
         EXPECT_EQ(name.find_first_of(" #<>"), std::string::npos) << name;
-        EXPECT_LE(name.size(), 80u) << name;
+        EXPECT_LE(name.size(), 76u) << name;
     }
     EXPECT_GT(tests, 0u) << r.out;
 }

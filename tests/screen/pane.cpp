@@ -3,8 +3,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -33,37 +31,6 @@ std::string shell_output(const std::string& command) {
     for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
     pclose(p);
     return out;
-}
-
-int panes_made;
-
-// tmux's server is a daemon, outside the test's process tree: a test that
-// is killed cannot end it, nor can ctest. A watcher outside the tree (a
-// shell of its own, not a copy of the test) ends it once the test has gone,
-// which the end of a pipe that only the test holds tells it. Returns that
-// end, or -1.
-int end_server_with_test(const std::string& socket, const std::string& socket_path) {
-    const std::string watch = "cat >/dev/null; env -u TMUX tmux -L " + socket + " kill-server >/dev/null 2>&1; rm -f " +
-                              quoted(socket_path);
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) return -1;
-    pid_t child = fork();
-    if (child == 0) {
-        if (fork() != 0) _exit(0);  // the watcher is init's, not the test's
-        setsid();
-        int null = open("/dev/null", O_RDWR);
-        dup2(ends[0], 0), dup2(null, 1), dup2(null, 2);
-        for (int fd = 3; fd < 1024; ++fd) close(fd);  // ctest's pipes among them: ctest waits for no watcher
-        execl("/bin/sh", "sh", "-c", watch.c_str(), static_cast<char*>(nullptr));
-        _exit(1);
-    }
-    close(ends[0]);
-    if (child < 0) {
-        close(ends[1]);
-        return -1;
-    }
-    waitpid(child, nullptr, 0);
-    return ends[1];
 }
 
 }  // namespace
@@ -105,34 +72,35 @@ std::string as_terminal_text(const std::string& cells) {
 
 bool have_tmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
-Pane::Pane() : socket_("logsift-screen-" + std::to_string(getpid()) + "-" + std::to_string(++panes_made)) {}
+Pane::Pane() = default;
 
-// tmux leaves its socket behind when the server ends: it goes too.
+// At once, so that nothing of the pane outlives its test; the watcher then
+// finds nothing left to end, and the socket goes with its folder.
 Pane::~Pane() {
-    if (!started_) return;
-    tmux("kill-server >/dev/null 2>&1");
-    if (!socket_path_.empty()) ::unlink(socket_path_.c_str());
-    if (watcher_ >= 0) close(watcher_);
+    if (started_) tmux("kill-server >/dev/null 2>&1");
 }
 
+// The server's socket in a folder of the test's own, so that it goes with
+// the folder whatever happens. tmux is a daemon, outside the test's
+// processes: a test that is killed (ctest's time-out) could not end it,
+// nor could ctest, so a watcher does once the pane has gone, and takes the
+// socket away, which tmux leaves behind.
 bool Pane::start(int rows, int cols, const std::string& script, const std::string& shell) {
     started_ = true;
+    socket_path_ = support::make_temp_dir() + "/tmux";
+    end_server_ = std::make_unique<support::WhenGone>(std::vector<std::string>{
+        "sh", "-c", "env -u TMUX tmux -S \"$0\" kill-server 2>/dev/null; rm -f \"$0\"", socket_path_});
+    if (!end_server_->watching()) return false;
     // The run sees the pane's own terminal type, whatever the test's is, and
     // a UTF-8 locale, whatever the test's is: the glyphs are UTF-8 there.
-    std::string command = "env -u TMUX LC_ALL=C.UTF-8 tmux -L " + socket_ + " -f /dev/null new-session -d -x " +
-                          std::to_string(cols) + " -y " + std::to_string(rows) + " " +
-                          quoted(shell + " " + quoted(script)) + " && echo started";
-    if (shell_output(command) != "started\n") return false;
-    std::string where = tmux("display -p '#{socket_path}'");
-    if (!where.empty() && where.back() == '\n') where.pop_back();
-    socket_path_ = where;
-    if (socket_path_.empty()) return false;
-    watcher_ = end_server_with_test(socket_, socket_path_);
-    return watcher_ >= 0;
+    std::string command = "env -u TMUX LC_ALL=C.UTF-8 tmux -S " + quoted(socket_path_) +
+                          " -f /dev/null new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
+                          " " + quoted(shell + " " + quoted(script)) + " && echo started";
+    return shell_output(command) == "started\n";
 }
 
 std::string Pane::tmux(const std::string& args) const {
-    return shell_output("env -u TMUX LC_ALL=C.UTF-8 tmux -L " + socket_ + " " + args);
+    return shell_output("env -u TMUX LC_ALL=C.UTF-8 tmux -S " + quoted(socket_path_) + " " + args);
 }
 
 std::vector<std::string> Pane::rows() const {

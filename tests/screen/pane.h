@@ -3,8 +3,11 @@
 // Tests poll the pane and the files a script leaves instead of sleeping.
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "support.h"
 
 namespace screen {
 
@@ -46,9 +49,9 @@ public:
     static std::string state_function();
 
 private:
-    std::string socket_, socket_path_;
+    std::string socket_path_;
     bool started_ = false;
-    int watcher_ = -1;  // the pipe end whose close ends the server
+    std::unique_ptr<support::WhenGone> end_server_;
 };
 
 }  // namespace screen

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 
 #include "dos_test.h"
 #include "dosbox.h"
@@ -66,6 +67,10 @@ struct TerminalSize {
     int matches;    // entries in the log: enough to scroll every row of the window
     int long_line;  // the long line's length: more than a row
 };
+
+void PrintTo(const TerminalSize& s, std::ostream* os) {
+    *os << s.cols << "x" << s.rows << ", " << s.matches << " entries, a line of " << s.long_line;
+}
 
 class TerminalScreen : public ::testing::TestWithParam<TerminalSize> {
 protected:

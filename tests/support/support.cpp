@@ -286,6 +286,44 @@ std::string make_temp_dir(const std::string& base) {
     return path;
 }
 
+WhenGone::WhenGone(const std::vector<std::string>& argv) {
+    std::vector<std::string> words = {"/bin/sh", "-c", "cat >/dev/null; exec \"$@\"", "sh"};
+    words.insert(words.end(), argv.begin(), argv.end());
+    std::vector<char*> args;  // made before the fork: the child only calls what is safe there
+    for (auto& w : words) args.push_back(w.data());
+    args.push_back(nullptr);
+    int ends[2];
+    if (argv.empty() || pipe2(ends, O_CLOEXEC) != 0) return;
+    pid_t child = fork();
+    if (child == 0) {
+        if (fork() != 0) _exit(0);  // the watcher is init's, not the test's
+        setsid();
+        int null = ::open("/dev/null", O_RDWR);
+        dup2(ends[0], 0), dup2(null, 1), dup2(null, 2);
+        for (int fd = 3; fd < 1024; ++fd) close(fd);  // ctest's pipes among them: ctest waits for no watcher
+        execv(args[0], args.data());
+        _exit(1);
+    }
+    close(ends[0]);
+    if (child < 0) {
+        close(ends[1]);
+        return;
+    }
+    waitpid(child, nullptr, 0);
+    end_ = ends[1];
+}
+
+WhenGone::~WhenGone() {
+    if (end_ >= 0) close(end_);
+}
+
+bool runs(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t name_end = stat.rfind(')');  // the state follows the program's name, which may hold anything
+    return in && name_end != std::string::npos && stat.compare(name_end, 4, ") Z ") != 0;
+}
+
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + path);

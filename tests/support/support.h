@@ -2,6 +2,7 @@
 // directories, files.
 #pragma once
 #include <string>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,26 @@ RunResult run(const std::string& exe, const std::vector<std::string>& args,
 // program ends); what a killed program left, the next one to start takes
 // away.
 std::string make_temp_dir(const std::string& base = "");
+
+// A program started once its holder has gone: destroyed, or the test
+// program ended, however it ended (killed for its time too). For what lives
+// outside the test's processes and so outlives their end, such as a tmux
+// server, a daemon: a watcher outside them starts the program when the end
+// of a pipe that only the holder holds closes.
+class WhenGone {
+public:
+    explicit WhenGone(const std::vector<std::string>& argv);
+    ~WhenGone();  // starts it now
+    WhenGone(const WhenGone&) = delete;
+    WhenGone& operator=(const WhenGone&) = delete;
+    bool watching() const { return end_ >= 0; }
+
+private:
+    int end_ = -1;
+};
+
+// Whether process pid runs: neither gone nor a zombie left for its parent.
+bool runs(pid_t pid);
 
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);

@@ -1,18 +1,22 @@
 // The tests' own helpers where a fault would hide: folders left behind by a
 // test that fails or is killed, a program left running by a test that is
-// killed. HOLDER is a test program that does each (holder.cpp).
+// killed or that ctest ends for its time. HOLDER is a test program that
+// does each (holder.cpp).
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
+#include "dosbox.h"
 #include "support.h"
 
 namespace {
@@ -90,6 +94,17 @@ TEST(TempDirs, AKilledRunsFolderGoesWithTheNextRun) {
     EXPECT_TRUE(empty_folder(tmpdir));
 }
 
+// True once process pid no longer runs. An end is at once; a minute is
+// only so that a fault fails rather than hangs.
+bool ends(pid_t pid) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (support::runs(pid)) {
+        if (std::chrono::steady_clock::now() > give_up) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 // A program that a test runs ends when the test is killed, as ctest kills
 // one that runs past its time.
 TEST(RunProgram, EndsWithTheTestThatRanIt) {
@@ -99,19 +114,40 @@ TEST(RunProgram, EndsWithTheTestThatRanIt) {
     ASSERT_NE(number, "");
     const pid_t child = std::stoi(number);
     kill_holder(holder);
-    // Gone, or a zombie for init to reap: no longer running. The kill is
-    // at once; a minute is only so that a fault fails rather than hangs.
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    for (;;) {
-        ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "process " << child << " still runs";
-        std::string state;
-        try {
-            state = support::read_file("/proc/" + std::to_string(child) + "/stat");
-        } catch (const std::exception&) {
-            break;
+    EXPECT_TRUE(ends(child)) << "process " << child << " still runs";
+}
+
+// ctest itself ends the holder for its time, as it would a test that hangs:
+// what the holder started ends too, a program it ran and a tmux server
+// alike, the latter a daemon outside its processes. The holder must have
+// told before its time is up, which a loaded machine may delay: its time
+// grows until it has.
+TEST(RunProgram, EndsWhenCtestEndsTheTestForItsTime) {
+    for (const std::string what : {"child", "tmux"}) {
+        SCOPED_TRACE(what);
+        if (what == "tmux" && std::system("command -v tmux >/dev/null 2>&1") != 0) {
+            if (support::in_ci()) ADD_FAILURE() << "tmux is missing";
+            continue;
         }
-        if (state.find(") Z ") != std::string::npos) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const std::string dir = support::make_temp_dir(), tells = dir + "/told", tmpdir = dir + "/tmp";
+        ASSERT_EQ(mkdir(tmpdir.c_str(), 0700), 0);
+        support::RunResult r;
+        for (int seconds : {3, 15, 60}) {
+            support::write_file(dir + "/CTestTestfile.cmake",
+                                "add_test(held \"" HOLDER "\")\n"
+                                "set_tests_properties(held PROPERTIES TIMEOUT " + std::to_string(seconds) +
+                                " ENVIRONMENT \"HOLDER_DOES=" + what + ";HOLDER_TELLS=" + tells + ";TMPDIR=" + tmpdir +
+                                "\")\n");
+            support::RunOptions options;
+            options.cwd = dir;
+            options.timeout_seconds = seconds + 120;
+            r = support::run(CTEST_EXE, {}, options);
+            if (access(tells.c_str(), F_OK) == 0) break;
+        }
+        ASSERT_EQ(access(tells.c_str(), F_OK), 0) << "the holder never told\n" << r.out << r.err;
+        EXPECT_NE(r.out.find("(Timeout)"), std::string::npos) << r.out;
+        const pid_t started = std::stoi(support::read_file(tells));
+        EXPECT_TRUE(ends(started)) << "process " << started << " still runs";
     }
 }
 
