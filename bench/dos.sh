@@ -39,8 +39,8 @@ dosbox_wanted() {  # false, saying why, when the part cannot run
     return 1
 }
 
-assemble() {  # source, .COM file: made again when the source or the log's read changed
-    if [[ ! -f $2 || $1 -nt $2 || $top/bench/read_log.inc -nt $2 ]]; then
+assemble() {  # source, .COM file: made again when the source or a part it includes changed
+    if [[ ! -f $2 || $1 -nt $2 || $top/bench/read_log.inc -nt $2 || $top/bench/run_end.inc -nt $2 ]]; then
         as --32 -I "$top/bench" -o "$2.o" "$1"
         ld -m elf_i386 -Ttext=0x100 --oformat binary -o "$2" "$2.o"
         rm -f "$2.o"

@@ -10,11 +10,7 @@
         .globl _start
 _start:
         .include "read_log.inc"
-        movw    $0x4c00, %ax            # 4Ch: exit, code 0
-        int     $0x21
-failed:
-        movw    $0x4c01, %ax            # 4Ch: exit, code 1
-        int     $0x21
+        .include "run_end.inc"
 
 log_name: .asciz "SYS$LOG.ERR"
 

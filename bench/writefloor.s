@@ -48,11 +48,7 @@ done:
         movw    %bp, %bx
         int     $0x21
         jc      failed
-        movw    $0x4c00, %ax            # 4Ch: exit, code 0
-        int     $0x21
-failed:
-        movw    $0x4c01, %ax            # 4Ch: exit, code 1
-        int     $0x21
+        .include "run_end.inc"
 
 log_name: .asciz "SYS$LOG.ERR"
 output: .asciz  "OUT.REF"
