@@ -112,6 +112,13 @@ endforeach()
 string(STRIP "${LICENSE_PARAGRAPH}" LICENSE_PARAGRAPH)
 set(LICENSE_PARAGRAPH " ${LICENSE_PARAGRAPH}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+# The years and the holders, as the licence states them, for the texts
+# that repeat them (copyright, README.TXT).
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE copyright_line REGEX "^Copyright \\(c\\) ")
+if(NOT copyright_line MATCHES "^Copyright \\(c\\) (.+)$")
+  message(FATAL_ERROR "LICENSE: no line \"Copyright (c) YEARS HOLDERS\"")
+endif()
+set(COPYRIGHT_NOTICE ${CMAKE_MATCH_1})
 configure_file(${pkg_sources}/copyright.in ${pkg_out}/copyright @ONLY)
 configure_file(${pkg_sources}/changelog.in ${pkg_out}/changelog @ONLY)
 gzipped(${pkg_out}/changelog ${pkg_out}/changelog.gz debian_changelog)
